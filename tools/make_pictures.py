@@ -6,6 +6,8 @@ from pngfile import write_png
 from pixelgrid import sheet
 import sprites_player as player
 import sprites_foes as foes
+import sprites_things as things
+import sprites_title as title
 
 
 def pictures():
@@ -21,6 +23,21 @@ def pictures():
         'eye': foes.eye(),
         'bomber': foes.bomber(),
         'boss': foes.boss(),
+        'bouncy': things.bouncy(),
+        'mute': things.mute(),
+        'projectile': things.projectile(),
+        'pedestal': things.pedestal(),
+        'heart': things.heart(),
+        'powerup_health': things.powerup_health(),
+        'keyboard': things.keyboard(),
+        'gamepad': things.gamepad(),
+        'left': things.left(),
+        'down': things.down(),
+        'right': things.right(),
+        'jump': things.jump(),
+        'throw': things.throw(),
+        'title': [title.make_title()],
+        'icon': [title.icon()],
     }
 
 
