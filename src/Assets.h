@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace sf {
+class Font;
+class Music;
+class Texture;
+}  // namespace sf
+
+// The process-wide registry of textures, the font, sound buffers and music
+// tracks, keyed by bare file name, with sound-effect and music playback on top.
+// loadAll() runs once after the window opens; unloadAll() once at exit.
+// Messages about missing or repeated files go to standard output.
+namespace Assets {
+
+bool loadTexture(const std::string& name);
+bool loadFont(const std::string& name);
+bool loadSoundBuffer(const std::string& name);
+bool loadMusic(const std::string& name);
+/// Loads the game's whole list: pictures and the font, then sounds and music.
+void loadAll();
+/// Destroys textures, fonts, voices, sound buffers, then music, in that order.
+void unloadAll();
+
+/// The texture registered as `name`, or null with a message.
+sf::Texture* getTexture(const std::string& name);
+/// Like getTexture, but a missing texture yields a blank 1x1 stand-in, so that
+/// callers can always build a sprite; the stand-in lives until unloadAll().
+const sf::Texture& textureOrBlank(const std::string& name);
+/// The font with the smallest name, or null with a message.
+sf::Font* getDefaultFont();
+void unloadTexture(const std::string& name);
+void unloadFont(const std::string& name);
+void unloadMusic(const std::string& name);
+
+/// Starts a new voice on the named buffer, then sweeps finished voices.
+void playSound(const std::string& name);
+/// The named track, or null with a message.
+sf::Music* findMusic(const std::string& name);
+void playMusic(const std::string& name);
+void stopMusic(const std::string& name);
+/// Sets a named track's volume (0 while muted).
+void setMusicVolume(const std::string& name, float volume);
+/// Sets the current track's volume (0 while muted).
+void setCurrentMusicVolume(float volume);
+/// Mutes or unmutes the music; sound effects always play.
+void toggleMute();
+bool isMuted();
+
+/// Number of voices in the sound pool (playing or not yet swept).
+std::size_t soundPoolSize();
+/// The track last started, "static.ogg" aside; null if none.
+sf::Music* currentMusic();
+
+}  // namespace Assets

@@ -1,0 +1,13 @@
+#include "Random.h"
+
+#include <cstdlib>
+
+namespace Random {
+
+void seed(unsigned value) { std::srand(value); }
+
+// glibc's rand() reaches 2147483647; the top 15 bits give the 0..32767 range
+// the rules are written for.
+int next() { return std::rand() >> 16; }
+
+}  // namespace Random

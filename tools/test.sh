@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test twice: in the normal build with warnings
+# as errors, then in the AddressSanitizer/UndefinedBehaviorSanitizer build.
+# Runs headless under Xvfb when there is no display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+export ALSOFT_DRIVERS=null
+run_headless() {
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+}
+
+"$root/tools/setup.sh" build -DQUILLMARSH_WERROR=ON
+run_headless ctest --test-dir build --output-on-failure -j2
+
+"$root/tools/setup.sh" build-asan -DQUILLMARSH_WERROR=ON -DQUILLMARSH_SANITIZE=ON -DQUILLMARSH_BENCHMARKS=OFF
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+run_headless ctest --test-dir build-asan --output-on-failure -j2
