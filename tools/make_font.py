@@ -60,6 +60,10 @@ def build(path):
     font.hhea_ascent = ASCENT
     font.hhea_descent = -DESCENT
     font.hhea_linegap = 0
+    # An empty .notdef: a character the table lacks shows as a blank, and
+    # a glyph with ink is then proof the character is really in the font.
+    notdef = font.createChar(-1, '.notdef')
+    notdef.width = 4 * PX
     for ch in sorted(GLYPHS):
         glyph = font.createChar(ord(ch), fontforge.nameFromUnicode(ord(ch)))
         draw_glyph(glyph, rows(ch))
