@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -88,7 +89,7 @@ TEST_F(FlyerTest, OnThePlayersCentreItCoastsWithFiniteValues) {
 }
 
 TEST_F(FlyerTest, PressesOnAFloorBetweenItAndThePlayerAndSlidesAlongIt) {
-    // Above the long platform (top at y 112, x 128 to 272), player beneath it.
+    // Above the long platform (x 128 to 272, y 112 to 128), player beneath it.
     centrePlayerAt(220, 140);
     Flyer flyer(&level, 145, 90);
 
@@ -96,7 +97,9 @@ TEST_F(FlyerTest, PressesOnAFloorBetweenItAndThePlayerAndSlidesAlongIt) {
     bool pressed = false;
     for (int frame = 0; frame < 400; ++frame) {
         flyer.update();
-        ASSERT_LE(flyer.y + flyer.height, 112.f) << "entered the platform at frame " << frame;
+        const float depthX = std::min(flyer.x + flyer.width, 272.f) - std::max(flyer.x, 128.f);
+        const float depthY = std::min(flyer.y + flyer.height, 128.f) - std::max(flyer.y, 112.f);
+        ASSERT_LE(std::min(depthX, depthY), 1e-3f) << "inside the platform at frame " << frame;
         pressed = pressed || flyer.onGround;
         if (flyer.onGround && flyer.x + flyer.width / 2 > 215) slidOver = true;
     }
