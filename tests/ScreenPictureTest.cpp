@@ -1,5 +1,6 @@
 #include "Game.h"
 #include "Player.h"
+#include "Random.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 #include <ostream>
 
 namespace sf {
@@ -149,6 +151,42 @@ TEST(ArenaPicture, GameOverMaskClosesToRadius200AtDeathTimer60) {
     EXPECT_EQ(arenaPixel(dead, cx, cy - 100), arenaPixel(alive, cx, cy - 100));
     EXPECT_EQ(arenaPixel(dead, 390, 20), sf::Color::Black);
     EXPECT_TRUE(near(arenaPixel(dead, 390, 300.5f), kStone)) << "below the mask";
+}
+
+// The shake offsets the camera on exactly the requested number of drawn
+// frames, by two fresh draws each (y first), also at magnitude 0.
+TEST(ArenaCamera, ShakesForTheRequestedFramesOnly) {
+    struct Case {
+        int duration, magnitude;
+    };
+    const Case cases[] = {{3, 2}, {2, 0}};
+    for (const Case& c : cases) {
+        Game game;
+        game.titleActive = false;
+        sf::RenderTexture target;
+        target.create(400, 300);
+
+        Random::seed(11);
+        std::vector<sf::Vector2f> expected;
+        const float m = static_cast<float>(c.magnitude);
+        for (int frame = 0; frame < c.duration; ++frame) {
+            const int r1 = Random::next();
+            const int r2 = Random::next();
+            expected.emplace_back(200 + m * 2 * (r2 / 32767.f) - m, 152 + m * 2 * (r1 / 32767.f) - m);
+        }
+        expected.emplace_back(200, 152);
+        const int nextDraw = Random::next();
+
+        Random::seed(11);
+        game.level.shake(c.duration, c.magnitude);
+        for (const sf::Vector2f& centre : expected) {
+            game.draw(target);
+            EXPECT_EQ(game.view.getCenter(), centre) << c.duration << " frames of " << c.magnitude;
+            EXPECT_EQ(target.getView().getCenter(), centre);
+        }
+        EXPECT_EQ(game.level.shakeDuration, 0);
+        EXPECT_EQ(Random::next(), nextDraw) << "two draws per shaken frame, none after";
+    }
 }
 
 }  // namespace
