@@ -8,7 +8,7 @@ cd "$root"
 
 export ALSOFT_DRIVERS=null
 run_headless() {
-  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"; fi
 }
 
 "$root/tools/setup.sh" build -DQUILLMARSH_WERROR=ON
