@@ -38,8 +38,9 @@ cd "$work/elsewhere"
 "$@" >"$work/game.log" 2>&1 &
 pid=$!
 
-wid=$(timeout 30 xdotool search --sync --name '^Quillmarsh$' | head -n 1) ||
+windows=$(timeout 30 xdotool search --sync --name '^Quillmarsh$') ||
   { cat "$work/game.log" >&2; fail "no window named Quillmarsh within 30 s"; }
+wid=${windows%%$'\n'*}
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "window is ${WIDTH}x$HEIGHT, expected 800x600"
 
