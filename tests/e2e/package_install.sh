@@ -15,7 +15,8 @@ fail() {
   exit 1
 }
 
-# cpack reads the build's install rules and writes only below -B, so this
+# cpack first brings the build up to date (as `make package` does), then
+# packs what its install rules install. It writes only below -B, so this
 # does not disturb packages made by hand in the build folder.
 cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack failed"; }
