@@ -61,6 +61,6 @@ public:
 private:
     void spawnObjects();
 
-    std::vector<Entity*>* entityList = nullptr;
-    Player* currentPlayer = nullptr;
+    std::vector<Entity*>* entities = nullptr;  ///< the Game's list, not owned
+    Player* currentPlayer = nullptr;  ///< not owned
 };
