@@ -1,36 +1,268 @@
 #include "Assets.h"
 
+#include <SFML/Audio/Music.hpp>
+#include <SFML/Audio/Sound.hpp>
+#include <SFML/Audio/SoundBuffer.hpp>
+#include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Err.hpp>
 
-// TODO(foundation): registries, loading, playback.
+#include <cstdio>
+#include <iostream>
+#include <list>
+#include <map>
+
+// Everything here is owned through plain pointers and destroyed by unloadAll(),
+// which main() calls while the audio device is still open: sounds and music
+// with static storage would outlive it and crash at exit.
 namespace Assets {
-bool loadTexture(const std::string&) { return false; }
-bool loadFont(const std::string&) { return false; }
-bool loadSoundBuffer(const std::string&) { return false; }
-bool loadMusic(const std::string&) { return false; }
-void loadAll() {}
-void unloadAll() {}
-sf::Texture* getTexture(const std::string&) { return nullptr; }
-const sf::Texture& textureOrBlank(const std::string&) {
-    static sf::Texture* blank = nullptr;
-    if (!blank) {
-        blank = new sf::Texture;
-        blank->create(1, 1);
-    }
-    return *blank;
+namespace {
+
+const std::string textureFolder = "gfx/";
+const std::string soundFolder = "sfx/";
+const std::string musicFolder = "sfx/";
+const std::string fontFolder = "gfx/font/";
+
+std::map<std::string, sf::Texture*> textures;
+std::map<std::string, sf::Font*> fonts;
+std::map<std::string, sf::SoundBuffer*> soundBuffers;
+std::map<std::string, sf::Music*> musicTracks;
+
+// Every voice started and not yet swept, oldest first. OpenAL Soft gives out
+// 256 sources at most; the sweep in playSound keeps the pool far below that.
+std::list<sf::Sound*> soundPool;
+sf::Music* currentTrack = nullptr;
+bool muted = false;
+
+sf::Texture* blankTexture = nullptr;
+
+const float kDefaultVolume = 50;
+
+const char* const kPictures[] = {
+    "player_stand.png", "player_jumpfall.png", "player_walk.png", "player_dead.png",
+    "ugly.png",         "lunger.png",          "lunger_attack.png", "eye.png",
+    "bomber.png",       "bouncy.png",          "projectile.png",  "pedestal.png",
+    "heart.png",        "powerup_health.png",  "boss.png",        "title.png",
+    "mute.png",         "keyboard.png",        "gamepad.png",     "down.png",
+    "left.png",         "right.png",           "icon.png",        "throw.png",
+    "jump.png",
+};
+const char* const kFont = "Tiny_04b.ttf";
+const char* const kSounds[] = {
+    "player_hurt.wav", "player_death.wav", "player_shoot.wav", "projectile_hit.wav",
+    "explode.wav",     "big_explosion.wav", "bouncy.wav",      "bounce.wav",
+    "powerup.wav",     "charge.wav",       "landing.wav",      "level_change.wav",
+    "boss_horn.wav",   "boss_spawned.wav", "boss_summon.wav",
+};
+const char* const kTracks[] = {"bgm.ogg", "ending.ogg", "boss.ogg", "static.ogg"};
+
+// Tries folder + name, then the same one folder higher, with SFML's own
+// complaints about the attempts silenced.
+template <class Open>
+bool openEitherPlace(const std::string& folder, const std::string& name, Open open) {
+    sf::err().rdbuf(nullptr);
+    bool opened = open(folder + name);
+    if (!opened) opened = open("../" + folder + name);
+    sf::err().rdbuf(std::cerr.rdbuf());
+    return opened;
 }
-sf::Font* getDefaultFont() { return nullptr; }
-void unloadTexture(const std::string&) {}
-void unloadFont(const std::string&) {}
-void unloadMusic(const std::string&) {}
-void playSound(const std::string&) {}
-sf::Music* findMusic(const std::string&) { return nullptr; }
-void playMusic(const std::string&) {}
-void stopMusic(const std::string&) {}
-void setMusicVolume(const std::string&, float) {}
-void setCurrentMusicVolume(float) {}
-void toggleMute() {}
-bool isMuted() { return false; }
-std::size_t soundPoolSize() { return 0; }
-sf::Music* currentMusic() { return nullptr; }
+
+// Opens `object` from the folder (or one folder higher) and registers it, or
+// reports the failure and destroys it.
+template <class T, class Open>
+bool openAndRegister(std::map<std::string, T*>& registry, const std::string& folder,
+                     const std::string& name, T* object, Open open) {
+    auto openPath = [&](const std::string& path) { return open(*object, path); };
+    if (!openEitherPlace(folder, name, openPath)) {
+        std::printf("Error loading: %s!\n", name.c_str());
+        delete object;
+        return false;
+    }
+    registry[name] = object;
+    return true;
+}
+
+// Only the texture message ends its line.
+bool alreadyLoaded(bool loaded, const std::string& name, bool endLine) {
+    if (loaded) std::printf("%s has already been loaded!%s", name.c_str(), endLine ? "\n" : "");
+    return loaded;
+}
+
+template <class T>
+void destroyAll(std::map<std::string, T*>& registry) {
+    for (auto& entry : registry) delete entry.second;
+    registry.clear();
+}
+
+template <class T>
+void destroyOne(std::map<std::string, T*>& registry, const std::string& name) {
+    auto it = registry.find(name);
+    if (it == registry.end()) return;
+    delete it->second;
+    registry.erase(it);
+}
+
+}  // namespace
+
+bool loadTexture(const std::string& name) {
+    if (alreadyLoaded(textures.count(name) > 0, name, true))
+        return false;
+    return openAndRegister(textures, textureFolder, name, new sf::Texture,
+                           [](sf::Texture& t, const std::string& path) { return t.loadFromFile(path); });
+}
+
+bool loadFont(const std::string& name) {
+    if (alreadyLoaded(fonts.count(name) > 0, name, false)) return false;
+    if (!openAndRegister(fonts, fontFolder, name, new sf::Font,
+                         [](sf::Font& f, const std::string& path) { return f.loadFromFile(path); }))
+        return false;
+    // Hard pixel edges in every size the game draws text at.
+    for (unsigned size : {8u, 12u, 16u, 24u})
+        const_cast<sf::Texture&>(fonts[name]->getTexture(size)).setSmooth(false);
+    return true;
+}
+
+bool loadSoundBuffer(const std::string& name) {
+    if (alreadyLoaded(soundBuffers.count(name) > 0, name, false))
+        return false;
+    return openAndRegister(
+        soundBuffers, soundFolder, name, new sf::SoundBuffer,
+        [](sf::SoundBuffer& b, const std::string& path) { return b.loadFromFile(path); });
+}
+
+bool loadMusic(const std::string& name) {
+    if (alreadyLoaded(musicTracks.count(name) > 0, name, false))
+        return false;
+    auto* track = new sf::Music;
+    track->setLoop(true);
+    track->setVolume(kDefaultVolume);
+    return openAndRegister(musicTracks, musicFolder, name, track,
+                           [](sf::Music& m, const std::string& path) { return m.openFromFile(path); });
+}
+
+void loadAll() {
+    for (const char* name : kPictures) loadTexture(name);
+    loadFont(kFont);
+    for (const char* name : kSounds) loadSoundBuffer(name);
+    for (const char* name : kTracks) loadMusic(name);
+}
+
+void unloadAll() {
+    destroyAll(textures);
+    delete blankTexture;
+    blankTexture = nullptr;
+    destroyAll(fonts);
+    for (sf::Sound* voice : soundPool) delete voice;
+    soundPool.clear();
+    destroyAll(soundBuffers);
+    destroyAll(musicTracks);
+    // The track is gone; keeping its address would leave later music calls
+    // writing into freed memory.
+    currentTrack = nullptr;
+}
+
+sf::Texture* getTexture(const std::string& name) {
+    auto it = textures.find(name);
+    if (it == textures.end()) {
+        std::printf("ERROR: Unable to get texture: %s\n", name.c_str());
+        std::fflush(stdout);
+        return nullptr;
+    }
+    return it->second;
+}
+
+const sf::Texture& textureOrBlank(const std::string& name) {
+    if (const sf::Texture* texture = getTexture(name)) return *texture;
+    if (!blankTexture) {
+        blankTexture = new sf::Texture;
+        blankTexture->create(1, 1);
+        const sf::Uint8 clear[4] = {0, 0, 0, 0};
+        blankTexture->update(clear);
+    }
+    return *blankTexture;
+}
+
+sf::Font* getDefaultFont() {
+    if (fonts.empty()) {
+        std::printf("ERROR: No default font found!\n");
+        return nullptr;
+    }
+    return fonts.begin()->second;
+}
+
+void unloadTexture(const std::string& name) { destroyOne(textures, name); }
+void unloadFont(const std::string& name) { destroyOne(fonts, name); }
+
+void unloadMusic(const std::string& name) {
+    auto it = musicTracks.find(name);
+    if (it != musicTracks.end() && it->second == currentTrack) currentTrack = nullptr;
+    destroyOne(musicTracks, name);
+}
+
+void playSound(const std::string& name) {
+    // A buffer that failed to load plays nothing rather than an empty voice.
+    auto it = soundBuffers.find(name);
+    if (it != soundBuffers.end()) {
+        auto* voice = new sf::Sound(*it->second);
+        soundPool.push_back(voice);
+        voice->play();
+        voice->setVolume(kDefaultVolume);
+    }
+    for (auto voice = soundPool.begin(); voice != soundPool.end();) {
+        if ((*voice)->getStatus() == sf::Sound::Stopped) {
+            delete *voice;
+            voice = soundPool.erase(voice);
+        } else {
+            ++voice;
+        }
+    }
+}
+
+sf::Music* findMusic(const std::string& name) {
+    auto it = musicTracks.find(name);
+    if (it == musicTracks.end()) {
+        std::printf("Unable to find song: %s!\n", name.c_str());
+        return nullptr;
+    }
+    return it->second;
+}
+
+void playMusic(const std::string& name) {
+    sf::Music* previous = currentTrack;
+    currentTrack = findMusic(name);
+    if (currentTrack) {
+        if (muted) currentTrack->setVolume(0);
+        currentTrack->play();
+    }
+    // The noise of the game-over screen plays over the track that was on, which
+    // stays the one that fades and mutes.
+    if (name == "static.ogg") {
+        std::printf("static! setting old prevSong\n");
+        currentTrack = previous;
+    }
+}
+
+void stopMusic(const std::string& name) {
+    if (sf::Music* track = findMusic(name)) track->stop();
+}
+
+void setMusicVolume(const std::string& name, float volume) {
+    if (sf::Music* track = findMusic(name)) track->setVolume(muted ? 0 : volume);
+}
+
+void setCurrentMusicVolume(float volume) {
+    if (currentTrack) currentTrack->setVolume(muted ? 0 : volume);
+}
+
+void toggleMute() {
+    muted = !muted;
+    if (currentTrack) currentTrack->setVolume(muted ? 0 : kDefaultVolume);
+}
+
+bool isMuted() { return muted; }
+
+std::size_t soundPoolSize() { return soundPool.size(); }
+
+sf::Music* currentMusic() { return currentTrack; }
+
 }  // namespace Assets

@@ -8,6 +8,8 @@
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Vector2.hpp>
 
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace sf {
@@ -95,4 +97,50 @@ public:
     // Alternation state of the wave scripts, set on each wave's first frame.
     bool sideFlag = false;
     int kindIndex = 0;
+
+    // Words and numbers the screens show, computed apart from drawing.
+    /// Device caption of the title screen: the keyboard, or the gamepad and its number.
+    static std::string deviceCaption(bool useJoystick, int joystickId);
+    /// Row caption of the title screen while control `control` (0..4) is being bound.
+    static std::string controlCaption(int control);
+    /// Banner text before enemy wave `waveIndex` (shown counting from 1).
+    static std::string waveCaption(int waveIndex);
+    /// Alpha of the pulsing boss warning at the given countdown (180..1).
+    static int bossWarningAlpha(int waveCountdown);
+    /// The small lines of the game-over screen.
+    static std::string gameOverCaption(int waveIndex);
+    /// Top-left of the game-over texts: the quarter of the arena away from the player.
+    sf::Vector2f gameOverTextPosition() const;
+    /// 500, plus 100 per heart above the starting health (minus per heart below).
+    int finalScore() const;
+    /// The run's time in whole seconds.
+    int finalSeconds() const;
+    /// The victory screen's results.
+    static std::string resultsCaption(int score, int seconds);
+
+private:
+    // One frame, in the order update() runs it.
+    void advanceRun();
+    void startRun();
+    int updateEntities();
+    void endWave();
+    void deleteRemovedEntities();
+
+    // Wave helpers.
+    void spawn(Entity* entity);
+    void addMarkers(std::initializer_list<sf::Vector2f> points);
+    void spawnPowerup();
+    void pullPlayerToExit();
+
+    // Drawing helpers.
+    AnimatedSprite& hero();
+    void placeCamera(sf::RenderTarget& window);
+    void drawSpawnMarkers(sf::RenderTarget& window);
+    void drawEntities(sf::RenderTarget& window);
+    void drawBossWarning(sf::RenderTarget& window);
+    void drawWaveBanner(sf::RenderTarget& window);
+    void drawDeviceChoice(sf::RenderTarget& window);
+    void drawControlRows(sf::RenderTarget& window);
+    void drawSky(sf::RenderTarget& window);
+    void drawNight(sf::RenderTarget& window);
 };

@@ -58,4 +58,6 @@ public:
 private:
     void drawHearts(sf::RenderTarget& target);
     void drawChargeMeter(sf::RenderTarget& target);
+    /// Adds one particle of `kind` at a random point of the hit box.
+    void spawnSparkle(int kind);
 };

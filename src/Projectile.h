@@ -26,5 +26,6 @@ public:
     bool homing = false;
 
 private:
+    /// Adds a particle of `kind` at a random point just under the box.
     void spawnUnder(int kind);
 };

@@ -1,0 +1,192 @@
+#include "Game.h"
+#include "Player.h"
+#include "Random.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+#include <ostream>
+
+namespace sf {
+inline std::ostream& operator<<(std::ostream& out, const Color& c) {
+    return out << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
+}
+}  // namespace sf
+
+namespace {
+
+const sf::Color kClear(222, 238, 214);
+const sf::Color kStone(78, 74, 78);
+const sf::Color kRowGrey(133, 149, 161);
+const sf::Color kCyan(0, 255, 255);
+
+// One frame as the frame loop makes it, in a window-sized target.
+sf::Image render(Game& game) {
+    sf::RenderTexture target;
+    target.create(800, 600);
+    target.clear(kClear);
+    game.draw(target);
+    target.display();
+    return target.getTexture().copyToImage();
+}
+
+// `c` under the black 100-alpha shade of the pause and of the title's bars.
+sf::Color shaded(sf::Color c) {
+    auto shade = [](sf::Uint8 v) { return static_cast<sf::Uint8>(v * 155 / 255); };
+    return sf::Color(shade(c.r), shade(c.g), shade(c.b));
+}
+
+::testing::AssertionResult near(sf::Color actual, sf::Color expected) {
+    if (std::abs(actual.r - expected.r) <= 1 && std::abs(actual.g - expected.g) <= 1 &&
+        std::abs(actual.b - expected.b) <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual << " instead of " << expected;
+}
+
+// Pixels of the arena view at rest: world (x, y) lands at (2x, 2(y - 2)).
+sf::Color arenaPixel(const sf::Image& image, float x, float y) {
+    return image.getPixel(static_cast<unsigned>(2 * x), static_cast<unsigned>(2 * (y - 2)));
+}
+
+// The title view shows world (x, y) at (2x, 2y).
+sf::Color titlePixel(const sf::Image& image, float x, float y) {
+    return image.getPixel(static_cast<unsigned>(2 * x), static_cast<unsigned>(2 * y));
+}
+
+TEST(TitlePicture, StoneShaftAndControlRows) {
+    Game game;
+    game.backdropPoints.clear();
+    const sf::Image image = render(game);
+    EXPECT_TRUE(near(titlePixel(image, 50, 50), kStone));
+    EXPECT_TRUE(near(titlePixel(image, 100, 290), kStone));
+    EXPECT_TRUE(near(titlePixel(image, 172, 50), kClear)) << "the shaft";
+    EXPECT_TRUE(near(titlePixel(image, 146, 290), kClear));
+    for (int row = 0; row < 5; ++row)
+        EXPECT_TRUE(near(titlePixel(image, 380, 185.f + 25 * row), kRowGrey)) << "row " << row;
+}
+
+TEST(TitlePicture, RowsShowTheBindingProgress) {
+    Game game;
+    game.backdropPoints.clear();
+    game.input.deviceChosen = true;
+    game.input.bindIndex = 2;
+    game.input.bindHold = 10;
+    const sf::Image image = render(game);
+
+    EXPECT_TRUE(near(titlePixel(image, 380, 193), shaded(kRowGrey))) << "row 0 bound";
+    EXPECT_TRUE(near(titlePixel(image, 380, 218), shaded(kRowGrey))) << "row 1 bound";
+    EXPECT_TRUE(near(titlePixel(image, 380, 268), kRowGrey)) << "row 3 plain";
+    // Row 2's overlay is 200 * (10/40)^1.5 = 25 wide: pixels 392 to 441 of the target.
+    EXPECT_TRUE(near(image.getPixel(441, 486), shaded(kRowGrey)));
+    EXPECT_TRUE(near(image.getPixel(442, 486), kRowGrey));
+    EXPECT_TRUE(near(image.getPixel(600, 486), kRowGrey));
+}
+
+TEST(ArenaPicture, TilesOnTheClearColour) {
+    Game game;
+    game.titleActive = false;
+    const sf::Image image = render(game);
+    EXPECT_TRUE(near(arenaPixel(image, 8, 150), kStone)) << "left wall";
+    EXPECT_TRUE(near(arenaPixel(image, 40, 184), kStone)) << "left ledge block";
+    EXPECT_TRUE(near(arenaPixel(image, 300, 50), kClear)) << "open air";
+    EXPECT_TRUE(near(arenaPixel(image, 100, 301), kStone)) << "floor";
+}
+
+TEST(ArenaPicture, PauseDimsAllButTheBottomTwoRows) {
+    Game game;
+    game.titleActive = false;
+    game.paused = true;
+    const sf::Image image = render(game);
+    EXPECT_TRUE(near(arenaPixel(image, 8, 150), shaded(kStone)));
+    EXPECT_TRUE(near(arenaPixel(image, 300, 50), shaded(kClear)));
+    EXPECT_TRUE(near(arenaPixel(image, 100, 299.5f), shaded(kStone)));
+    EXPECT_TRUE(near(arenaPixel(image, 100, 300.5f), kStone)) << "below the dimming";
+}
+
+// The banner's bar drains from 198 pixels with the countdown.
+TEST(ArenaPicture, WaveBannerBarFollowsTheCountdown) {
+    struct Case {
+        bool runStarted;
+        int waveIndex, countdown;
+        int cyanPixels;  // along one row of the 800x600 target
+    };
+    const Case cases[] = {
+        {true, 0, 180, 396}, {true, 0, 90, 198}, {true, 8, 1, 2}, {false, 0, 180, 0},
+        {true, 0, 0, 0},     {true, 10, 90, 0},
+    };
+    for (const Case& c : cases) {
+        Game game;
+        game.titleActive = false;
+        game.runStarted = c.runStarted;
+        game.waveIndex = c.waveIndex;
+        game.waveCountdown = c.countdown;
+        const sf::Image image = render(game);
+        int cyan = 0;
+        for (unsigned x = 0; x < 800; ++x) cyan += image.getPixel(x, 120) == kCyan;
+        EXPECT_NEAR(cyan, c.cyanPixels, 1) << "wave " << c.waveIndex << ", countdown "
+                                           << c.countdown;
+        if (c.cyanPixels > 0) {
+            EXPECT_EQ(image.getPixel(202, 120), kCyan) << "the bar starts at x 101";
+        }
+    }
+}
+
+TEST(ArenaPicture, GameOverMaskClosesToRadius200AtDeathTimer60) {
+    Game game;
+    game.titleActive = false;
+    game.player->x = 100;
+    game.player->y = 140;
+    const float cx = 100 + game.player->width / 2, cy = 140 + game.player->height / 2;
+    const sf::Image alive = render(game);
+
+    game.player->dead = true;
+    game.deathTimer = 60;
+    const sf::Image dead = render(game);
+    EXPECT_EQ(arenaPixel(dead, cx + 190, cy), arenaPixel(alive, cx + 190, cy)) << "inside";
+    EXPECT_EQ(arenaPixel(dead, cx + 210, cy), sf::Color::Black) << "outside";
+    EXPECT_EQ(arenaPixel(dead, cx, cy - 100), arenaPixel(alive, cx, cy - 100));
+    EXPECT_EQ(arenaPixel(dead, 390, 20), sf::Color::Black);
+    EXPECT_TRUE(near(arenaPixel(dead, 390, 300.5f), kStone)) << "below the mask";
+}
+
+// The shake offsets the camera on exactly the requested number of drawn
+// frames, by two fresh draws each (y first), also at magnitude 0.
+TEST(ArenaCamera, ShakesForTheRequestedFramesOnly) {
+    struct Case {
+        int duration, magnitude;
+    };
+    const Case cases[] = {{3, 2}, {2, 0}};
+    for (const Case& c : cases) {
+        Game game;
+        game.titleActive = false;
+        sf::RenderTexture target;
+        target.create(400, 300);
+
+        Random::seed(11);
+        std::vector<sf::Vector2f> expected;
+        const float m = static_cast<float>(c.magnitude);
+        for (int frame = 0; frame < c.duration; ++frame) {
+            const int r1 = Random::next();
+            const int r2 = Random::next();
+            expected.emplace_back(200 + m * 2 * (r2 / 32767.f) - m, 152 + m * 2 * (r1 / 32767.f) - m);
+        }
+        expected.emplace_back(200, 152);
+        const int nextDraw = Random::next();
+
+        Random::seed(11);
+        game.level.shake(c.duration, c.magnitude);
+        for (const sf::Vector2f& centre : expected) {
+            game.draw(target);
+            EXPECT_EQ(game.view.getCenter(), centre) << c.duration << " frames of " << c.magnitude;
+            EXPECT_EQ(target.getView().getCenter(), centre);
+        }
+        EXPECT_EQ(game.level.shakeDuration, 0);
+        EXPECT_EQ(Random::next(), nextDraw) << "two draws per shaken frame, none after";
+    }
+}
+
+}  // namespace

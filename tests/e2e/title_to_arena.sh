@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Plays the real binary from the title screen into the arena: chooses the
+# keyboard and binds five keys by holding them, pauses and unpauses, resizes
+# the window, checks the picture and closes the window as a window manager
+# would. Usage: title_to_arena.sh PATH_TO_QUILLMARSH (run from the repository
+# root, where the assets are).
+set -euo pipefail
+
+if [ -z "${TITLE_TO_ARENA_DISPLAY:-}" ]; then
+  export ALSOFT_DRIVERS=null
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env TITLE_TO_ARENA_DISPLAY=1 bash "$0" "$@"
+fi
+
+game=$(realpath "$1")
+work=$(mktemp -d)
+game_pid=
+cleanup() {
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+"$game" >"$work/out.txt" 2>&1 &
+game_pid=$!
+
+wid=
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --name '^Quillmarsh$' 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window named Quillmarsh"
+sleep 1
+
+# Holds a key for the given seconds. At 60 frames per second a binding needs
+# 41 frames; the holds leave room for a slower software renderer.
+hold() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+  sleep 0.3
+}
+
+# Colour of a pixel of the window, as "r,g,b".
+pixel() {
+  local geometry x0 y0
+  geometry=$(xwininfo -id "$wid")
+  x0=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+  y0=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+  import -window root "$work/shot.png"
+  /usr/bin/convert "$work/shot.png" -format "%[fx:int(255*p{$((x0 + $1)),$((y0 + $2))}.r)],%[fx:int(255*p{$((x0 + $1)),$((y0 + $2))}.g)],%[fx:int(255*p{$((x0 + $1)),$((y0 + $2))}.b)]" info:
+}
+
+# Device choice, then Left with the same key held on; then Down, Right, Jump, Shoot.
+hold a 3.5
+hold s 2
+hold d 2
+hold w 2
+hold j 2
+sleep 2  # the title leaves 60 frames after the last binding
+
+# World (60, 50) of the arena: open air, shown at (120, 96) of the 800x600 window.
+# On the title screen the same spot is stone.
+open_air=$(pixel 120 96)
+[ "$open_air" = "222,238,214" ] || fail "open air of the arena is $open_air"
+wall=$(pixel 16 296)
+[ "$wall" = "78,74,78" ] || fail "left wall is $wall"
+
+hold Escape 0.2
+dimmed=$(pixel 120 96)
+[ "$dimmed" != "$open_air" ] || fail "Escape did not pause"
+hold Escape 0.2
+[ "$(pixel 120 96)" = "$open_air" ] || fail "Escape did not unpause"
+
+xdotool windowsize "$wid" 1000 600
+size=
+for _ in $(seq 1 30); do
+  sleep 0.1
+  size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [ "$size" = "1000x750" ] && break
+done
+[ "$size" = "1000x750" ] || fail "resized window is $size, not 1000x750"
+
+# No window manager under Xvfb: deliver the close request ourselves.
+/usr/bin/python3 - "$wid" <<'EOF'
+import sys
+from Xlib import X, display, protocol
+
+d = display.Display()
+window = d.create_resource_object("window", int(sys.argv[1]))
+protocols = d.intern_atom("WM_PROTOCOLS")
+delete = d.intern_atom("WM_DELETE_WINDOW")
+event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                     data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+window.send_event(event, event_mask=X.NoEventMask)
+d.flush()
+EOF
+
+status=0
+for _ in $(seq 1 50); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "the game did not close"
+wait "$game_pid" || status=$?
+game_pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "PASS: title to arena, pause, resize to $size, closed with status 0"
