@@ -105,7 +105,8 @@ wait "$pid" || status=$?
 pid=
 cat "$work/game.log"
 [ "$status" = 0 ] || fail "exit status $status after the close request"
-if grep -qi "failed to load\|unable to open" "$work/game.log"; then
+# The game and SFML report every picture, sound or font they cannot load.
+if grep -Eqi "error|unable|failed" "$work/game.log"; then
   fail "some assets were not found"
 fi
 echo "smoke_title: title screen shown, closed with exit status 0"
