@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Packs the build into a Debian package, unpacks it into an empty root and
+# checks it as a finished desktop game: package metadata, the menu entry's
+# command resolving to the launcher, the icons, and the unpacked game started
+# through that command from an unrelated folder up to its title screen.
+# Usage: tests/e2e/package_install.sh BUILD_DIR/quillmarsh
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$(dirname "$1")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# cpack first brings the build up to date (as `make package` does), then
+# packs what its install rules install. It writes only below -B, so this
+# does not disturb packages made by hand in the build folder.
+cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+debs=("$work"/package/*.deb)
+[ ${#debs[@]} = 1 ] || fail "expected one package, found: ${debs[*]}"
+deb=${debs[0]}
+version=$(dpkg-deb -f "$deb" Version)
+[ "$(basename "$deb")" = "quillmarsh_${version}_$(dpkg --print-architecture).deb" ] ||
+  fail "unexpected package file name $(basename "$deb")"
+[ "$(dpkg-deb -f "$deb" Package)" = quillmarsh ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsfml-graphics2.5 libsfml-window2.5 libsfml-audio2.5 libsfml-system2.5; do
+  [[ ", $depends," == *", $library"[\ ,]* ]] || fail "Depends lacks $library: $depends"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+
+# The menu runs the entry's Exec command through PATH: it must be the launcher.
+entry=$root/usr/share/applications/quillmarsh.desktop
+[ -f "$entry" ] || fail "no desktop entry"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" || fail "desktop entry does not validate"
+fi
+read -ra exec_words <<<"$(sed -n 's/^Exec=//p' "$entry")"
+[ ${#exec_words[@]} -ge 1 ] || fail "desktop entry has no Exec"
+command_path=
+for dir in /usr/local/bin /usr/bin /bin /usr/games; do
+  if [ -x "$root$dir/${exec_words[0]}" ]; then
+    command_path=$root$dir/${exec_words[0]}
+    break
+  fi
+done
+[ "$command_path" = "$root/usr/bin/quillmarsh" ] ||
+  fail "Exec=${exec_words[*]} does not resolve to usr/bin/quillmarsh"
+cmp -s "$command_path" "$build/launcher/quillmarsh" || fail "usr/bin/quillmarsh is not the launcher"
+[ -x "$root/usr/libexec/quillmarsh/quillmarsh" ] || fail "no game program"
+for folder in gfx gfx/font sfx; do
+  [ -d "$root/usr/share/quillmarsh/$folder" ] || fail "no data folder $folder"
+done
+
+icon=$(sed -n 's/^Icon=//p' "$entry")
+for size in 16 22 24 32 48 64 128 256; do
+  png=$root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png
+  [ -f "$png" ] || fail "no ${size}x$size icon"
+  [ "$(identify -format '%wx%h' "$png")" = "${size}x$size" ] || fail "$png is not ${size}x$size"
+done
+metainfo=$root/usr/share/metainfo/io.github.quillmarsh.Quillmarsh.metainfo.xml
+[ -f "$metainfo" ] || fail "no AppStream metainfo"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+    { cat "$work/appstream.log" >&2; fail "metainfo does not validate"; }
+fi
+
+# Start it as the menu would: the entry's command found through PATH.
+PATH="$root/usr/bin:$PATH" bash "$source_dir/packaging/smoke_title.sh" "${exec_words[@]}"
+echo "PASS: $(basename "$deb") unpacks into a working game"
