@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -314,6 +315,140 @@ TEST(WholeRun, TitleToVictoryThroughEveryWaveAndTheBoss) {
     EXPECT_GT(drawn.size(), 100u);
     EXPECT_EQ(drawn, whitePixels(captionPicture(caption)));
     EXPECT_NE(drawn, whitePixels(captionPicture(Game::resultsCaption(score, seconds + 1))));
+}
+
+// Plays until waveIndex reaches `wave`, fighting; false if it takes too long.
+bool fightUntilWave(PlayerBot& bot, RunObserver& run, int wave, long limit = 20000) {
+    const long end = bot.frame + limit;
+    while (bot.game.waveIndex < wave && bot.frame < end) {
+        run.before();
+        bot.fight();
+        bot.step();
+        run.after(bot.frame);
+        if (bot.game.player->dead) return false;
+    }
+    return bot.game.waveIndex == wave;
+}
+
+// The nearest enemy to the player, or null.
+const Entity* nearestEnemy(const Game& game) {
+    const Entity* nearest = nullptr;
+    float best = 1e9f;
+    for (const Entity* e : game.entities) {
+        if (!e->isEnemy || e->removed) continue;
+        const float d = std::hypot(e->x - game.player->x, e->y - game.player->y);
+        if (d < best) {
+            best = d;
+            nearest = e;
+        }
+    }
+    return nearest;
+}
+
+TEST(WholeRun, DeathInWaveTwoThenARestartFromWaveZeroReachesWaveThree) {
+    Random::seed(11);
+    FakeDevices fake;
+    Game game;
+    PlayerBot bot(game, fake, true);  // a gamepad this time
+
+    ASSERT_TRUE(bot.playTitle());
+    ASSERT_TRUE(game.input.useJoystick);
+    EXPECT_TRUE(game.input.joyBinding[PlayerBot::Left].isAxis);
+    EXPECT_FALSE(game.input.joyBinding[PlayerBot::Left].positive);
+    EXPECT_TRUE(game.input.joyBinding[PlayerBot::Right].positive);
+    EXPECT_EQ(game.input.joyBinding[PlayerBot::Jump].button, 0);
+    EXPECT_EQ(game.input.joyBinding[PlayerBot::Shoot].button, 1);
+    ASSERT_GT(bot.takeProjectileFromPedestal(), 0);
+
+    RunObserver first(game);
+    ASSERT_TRUE(fightUntilWave(bot, first, 2));
+    EXPECT_EQ(first.order, (std::vector<int>{1, 2}));
+    while (game.waveFrame == 0) {
+        bot.releaseControls();
+        bot.step();
+    }
+
+    // No more keeping it alive: it walks into the nearest enemy whenever it can
+    // be hurt, and the enemies' touch does the rest.
+    std::vector<std::pair<long, int>> hurts;  // frame, health after
+    int health = game.player->health;
+    while (!game.player->dead && bot.frame < 200000) {
+        bot.releaseControls();
+        const Entity* foe = nearestEnemy(game);
+        if (foe && game.player->invulnerableTimer == 0)
+            bot.moveTo(foe->x, foe->y + foe->height - game.player->height);
+        bot.step();
+        if (game.player->health != health) {
+            health = game.player->health;
+            hurts.push_back({bot.frame, health});
+        }
+    }
+    ASSERT_TRUE(game.player->dead);
+    EXPECT_EQ(game.waveIndex, 2);
+    EXPECT_EQ(game.player->health, 0);
+    // One heart per hit, each after the 90 frames of the last one's invulnerability.
+    for (std::size_t i = 0; i < hurts.size(); ++i) {
+        EXPECT_EQ(hurts[i].second, static_cast<int>(hurts.size() - 1 - i));
+        if (i > 0) {
+            EXPECT_GE(hurts[i].first - hurts[i - 1].first, 90);
+        }
+    }
+    EXPECT_GE(hurts.size(), 5u);
+
+    // Presses while the timer runs are refused; the waves go on meanwhile.
+    const int frameAtDeath = game.waveFrame;
+    int refused = 0;
+    while (game.deathTimer > 1) {
+        bot.set(PlayerBot::Jump, !bot.held[PlayerBot::Jump]);
+        bot.step();
+        refused += bot.held[PlayerBot::Jump];
+        ASSERT_TRUE(game.player->dead);
+    }
+    EXPECT_GE(refused, 50);
+    bot.releaseControls();
+    while (game.deathTimer > 0 || !game.player->onGround) {
+        bot.step();
+        ASSERT_LT(bot.frame, 300000);
+    }
+    EXPECT_EQ(game.waveIndex, 2);
+    EXPECT_GT(game.waveFrame, frameAtDeath);
+
+    bot.set(PlayerBot::Jump, true);
+    bot.step();
+    std::printf("died on update %ld after %zu hits, %d presses refused, restarted on update %ld\n",
+                hurts.back().first, hurts.size(), refused, bot.frame);
+    ASSERT_FALSE(game.player->dead);
+    EXPECT_EQ(game.player->health, game.player->startingHealth);
+    EXPECT_EQ(game.deathTimer, 120);
+    EXPECT_FALSE(game.runStarted);
+    EXPECT_EQ(game.waveIndex, 0);
+    EXPECT_EQ(game.waveCountdown, 180);
+    EXPECT_LT(game.player->y, 0);  // dropping in through the entrance again
+    for (Entity* e : game.entities) EXPECT_FALSE(e->isEnemy);
+    bot.releaseControls();
+
+    // "Reaches wave 3": waves 0, 1 and 2 run again and end in order, and wave
+    // 3's script makes its first spawns.
+    ASSERT_GT(bot.takeProjectileFromPedestal(), 0);
+    RunObserver again(game);
+    ASSERT_TRUE(fightUntilWave(bot, again, 3));
+    while (game.waveFrame == 0) {
+        again.before();
+        bot.releaseControls();
+        bot.step();
+        again.after(bot.frame);
+    }
+    EXPECT_EQ(again.order, (std::vector<int>{1, 2, 3}));
+    for (int w = 0; w <= 2; ++w) {
+        EXPECT_EQ(again.waves[w].spawned, kWaveEnemies[w]) << "wave " << w;
+        EXPECT_EQ(again.waves[w].killed, again.waves[w].spawned) << "wave " << w;
+        if (w > 0) {
+            EXPECT_EQ(again.waves[w].start, again.waves[w - 1].end + kCountdown + 1);
+        }
+    }
+    EXPECT_EQ(again.waves[3].start, again.waves[2].end + kCountdown + 1);
+    EXPECT_EQ(again.waves[3].spawned, 3);  // two zombies and a suicider on its first frame
+    std::printf("wave 3 began again on update %ld\n", again.waves[3].start);
 }
 
 }  // namespace
