@@ -193,7 +193,7 @@ TEST(WholeRun, TitleToVictoryThroughEveryWaveAndTheBoss) {
     bool pausedOnce = false;
     bool placedUnderEntrance = false;
     long kill = -1;
-    std::size_t maxVoices = 0;
+    std::size_t maxVoices = 0, maxEntities = 0;
     while (!game.endingActive && bot.frame < 60000) {
         run.before();
         if (game.waveIndex == 4 && game.waveFrame == 450 && !pausedOnce) {
@@ -233,6 +233,7 @@ TEST(WholeRun, TitleToVictoryThroughEveryWaveAndTheBoss) {
         bot.step();
         run.after(bot.frame);
         maxVoices = std::max(maxVoices, Assets::soundPoolSize());
+        maxEntities = std::max(maxEntities, game.entities.size());
         ASSERT_FALSE(player->dead);
         ASSERT_EQ(game.player, player);
 
@@ -293,8 +294,8 @@ TEST(WholeRun, TitleToVictoryThroughEveryWaveAndTheBoss) {
     const std::string caption = Game::resultsCaption(score, seconds);
     EXPECT_EQ(caption, "You did it!\nYour score: " + std::to_string(score) + "\nYour time: " +
                            std::to_string(seconds) + " seconds.");
-    std::printf("health %d, score %d, time %d s (%ld frames), %d throws, %ld updates, %zu voices at most\n",
-                player->health, score, seconds, run.framesSinceWave0, bot.throws, bot.frame, maxVoices);
+    std::printf("health %d, score %d, time %d s (%ld frames), %d throws, %ld updates, %zu voices and %zu entities at most\n",
+                player->health, score, seconds, run.framesSinceWave0, bot.throws, bot.frame, maxVoices, maxEntities);
 
     // The ending runs to its results, which the night picture shows.
     sf::RenderTexture screen;
