@@ -52,10 +52,12 @@ public:
 
     void before() {
         seen.clear();
+        enemies.clear();
         detonating.clear();
         boss = nullptr;
         for (Entity* e : game.entities) {
             seen.insert(e);
+            if (e->isEnemy) enemies.insert(e);
             if (e->type == EntityType::Suicider) {
                 const Suicider* s = static_cast<Suicider*>(e);
                 if (s->armed && s->fuse == 1) detonating.insert(e);
@@ -92,8 +94,9 @@ public:
         hitsOnBoss += bossHits;
         EXPECT_EQ(blood % 20, 0) << "frame " << frame;
         int kills = blood / 20;
-        for (const Entity* e : seen) {
-            if (now.count(e) || !e->isEnemy || e == boss) continue;
+        // Only the pointers of the gone ones: they have been deleted.
+        for (const Entity* e : enemies) {
+            if (now.count(e) || e == boss) continue;
             if (kills > 0) {
                 --kills;
                 ++wave.killed;
@@ -130,6 +133,7 @@ public:
 
 private:
     std::set<const Entity*> seen;
+    std::set<const Entity*> enemies;
     std::set<const Entity*> detonating;
     const Entity* boss = nullptr;
     int bossHealth = 0;
