@@ -23,6 +23,8 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
+  echo "--- the game's output (last lines):"
+  tail -n 20 "$work/out.txt" || true
   exit 1
 }
 
