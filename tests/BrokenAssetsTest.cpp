@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +90,11 @@ std::string caseName(const ::testing::TestParamInfo<BrokenFile>& info) {
         if (c == '.') c = '_';
     const char* const faults[] = {"missing", "truncated", "noise"};
     return name + "_" + faults[static_cast<int>(info.param.fault)];
+}
+
+void PrintTo(const BrokenFile& broken, std::ostream* out) {
+    const char* const faults[] = {"missing", "truncated", "noise"};
+    *out << broken.file.name << " " << faults[static_cast<int>(broken.fault)];
 }
 
 std::string readFile(const fs::path& path) {
@@ -373,6 +379,7 @@ TEST_P(BrokenAsset, GamePlaysOnAndReportsIt) {
         loading = capture.text();
     }
     const bool loaded = registered(file);
+    RecordProperty("registered", loaded ? "yes" : "no");
     // Half a file may still decode, depending on the format.
     if (broken.fault != Fault::Truncated) {
         EXPECT_FALSE(loaded);

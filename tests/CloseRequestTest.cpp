@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -163,6 +164,8 @@ const Screen kScreens[] = {
      {{400, 10, kBlack}, {340, 300, kStone}},
      [](const Game& game) { return game.endingActive && game.endingNightPhase; }},
 };
+
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 class CloseRequest : public ::testing::TestWithParam<Screen> {};
 
