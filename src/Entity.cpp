@@ -47,9 +47,13 @@ void Entity::resolveTileCollisions() {
     float bestV = kNoCorrection;
     const float size = static_cast<float>(Level::kTileSize);
     for (int col = firstCol; col <= lastCol; ++col) {
+        // Read straight from the grid: a 200x200 flash visits 169 tiles a frame.
+        const Tile* column = level->tiles[col].data();
         for (int row = firstRow; row <= lastRow; ++row) {
-            const Tile& t = level->tile(col, row);
+            const Tile& t = column[row];
             if (!t.solid) continue;
+            // A walled-in tile offers no way out.
+            if (!t.openLeft && !t.openRight && !t.openTop && !t.openBottom) continue;
 
             // Each tile offers only its one smallest way out.
             float best = kNoCorrection;

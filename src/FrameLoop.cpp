@@ -1,9 +1,45 @@
 #include "FrameLoop.h"
 
+#include "Game.h"
+
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Window/Event.hpp>
 
 namespace FrameLoop {
+
+// A close request ends the loop only at the next check, so the pass that
+// received it still updates and draws once.
+int run(sf::RenderWindow& window, Game& game) {
+    bool hasFocus = true;
+    while (window.isOpen()) {
+        sf::Event event;
+        while (window.pollEvent(event)) {
+            switch (event.type) {
+                case sf::Event::Closed:
+                    window.close();
+                    break;
+                case sf::Event::LostFocus:
+                    hasFocus = false;
+                    break;
+                case sf::Event::GainedFocus:
+                    hasFocus = true;
+                    break;
+                case sf::Event::Resized:
+                    if (event.size.width > 0 && event.size.height > 0)
+                        window.setSize(keepAspect(event.size.width, event.size.height));
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (hasFocus) game.update();
+        window.clear(sf::Color(222, 238, 214, 255));
+        game.draw(window);
+        window.display();
+    }
+    return 0;
+}
 
 sf::Vector2u keepAspect(unsigned width, unsigned height) {
     if (width == 0 || height == 0) return {width, height};

@@ -6,9 +6,15 @@ namespace sf {
 class Image;
 class RenderWindow;
 }  // namespace sf
+class Game;
 
-// Pieces of the program's frame loop that are worth testing on their own.
+// The program's frame loop and the pieces of it worth testing on their own.
 namespace FrameLoop {
+
+/// Runs frames until the window is closed: polls the window's events, updates
+/// the game while the window has the focus, then clears, draws and presents.
+/// Returns the program's exit status, 0.
+int run(sf::RenderWindow& window, Game& game);
 
 /// The size a resized window is given to keep it at 4:3. A zero width or
 /// height is returned unchanged (the caller ignores it).

@@ -200,8 +200,12 @@ int Game::updateEntities() {
             bossDefeated = true;
         if (e->isOutsideLevel() && e->isEnemy && e->type != EntityType::Boss) e->removed = true;
 
+        // overlaps() is false whenever either side is not collidable, and
+        // onCollision only follows an overlap: particles, hundreds of them in
+        // an explosion, are passed over before any pair work.
+        if (!entities[i]->collidable) continue;
         for (std::size_t k = 0; k < entities.size(); ++k) {
-            if (k == i) continue;
+            if (k == i || !entities[k]->collidable) continue;
             if (entities[i]->overlaps(*entities[k])) entities[i]->onCollision(*entities[k]);
         }
     }

@@ -6,7 +6,6 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Texture.hpp>
-#include <SFML/Window/Event.hpp>
 
 #include <ctime>
 #include <memory>
@@ -29,38 +28,11 @@ int main() {
     }
 
     auto game = std::make_unique<Game>();
-    bool hasFocus = true;
-
-    while (window->isOpen()) {
-        sf::Event event;
-        while (window->pollEvent(event)) {
-            switch (event.type) {
-                case sf::Event::Closed:
-                    window->close();
-                    break;
-                case sf::Event::LostFocus:
-                    hasFocus = false;
-                    break;
-                case sf::Event::GainedFocus:
-                    hasFocus = true;
-                    break;
-                case sf::Event::Resized:
-                    if (event.size.width > 0 && event.size.height > 0)
-                        window->setSize(FrameLoop::keepAspect(event.size.width, event.size.height));
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (hasFocus) game->update();
-        window->clear(sf::Color(222, 238, 214, 255));
-        game->draw(*window);
-        window->display();
-    }
+    const int status = FrameLoop::run(*window, *game);
 
     Assets::unloadAll();
     game.reset();
     icon.reset();
     window.reset();
-    return 0;
+    return status;
 }

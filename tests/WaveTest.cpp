@@ -141,7 +141,8 @@ struct WaveRun {
 };
 
 // Calls the dispatcher once per frame, as the game does after the countdown,
-// and records every entity each call appends.
+// and records every entity each call appends, leaving out effects (the boss
+// arrives in a burst of fire).
 WaveRun runWholeWave(Game& game, int wave) {
     WaveRun run;
     game.waveIndex = wave;
@@ -154,7 +155,7 @@ WaveRun runWholeWave(Game& game, int wave) {
         if (game.waveSpawnsDone) run.doneAt = n;
         for (std::size_t i = before; i < game.entities.size(); ++i) {
             const Entity* e = game.entities[i];
-            run.spawns.push_back({n, e->type, {e->x, e->y}, e->shielded});
+            if (e->type != EntityType::Particle) run.spawns.push_back({n, e->type, {e->x, e->y}, e->shielded});
         }
         if (n == 0) run.markers = game.spawnMarkers;
     }

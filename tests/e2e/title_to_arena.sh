@@ -8,7 +8,7 @@ set -euo pipefail
 
 if [ -z "${TITLE_TO_ARENA_DISPLAY:-}" ]; then
   export ALSOFT_DRIVERS=null
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     env TITLE_TO_ARENA_DISPLAY=1 bash "$0" "$@"
 fi
 
@@ -23,6 +23,8 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*"
+  echo "--- the game's output (last lines):"
+  tail -n 20 "$work/out.txt" || true
   exit 1
 }
 
@@ -38,13 +40,13 @@ done
 [ -n "$wid" ] || fail "no window named Quillmarsh"
 sleep 1
 
-# Holds a key for the given seconds. At 60 frames per second a binding needs
-# 41 frames; the holds leave room for a slower software renderer.
-hold() {
+# Presses a key long enough for a frame to see it (the game polls the keyboard
+# once per frame), then lets a few frames pass.
+tap() {
   xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
   sleep 0.3
+  xdotool keyup "$1"
+  sleep 0.5
 }
 
 # Colour of a pixel of the window, as "r,g,b".
@@ -57,14 +59,40 @@ pixel() {
   /usr/bin/convert "$work/shot.png" -format "%[fx:int(255*p{$((x0 + $1)),$((y0 + $2))}.r)],%[fx:int(255*p{$((x0 + $1)),$((y0 + $2))}.g)],%[fx:int(255*p{$((x0 + $1)),$((y0 + $2))}.b)]" info:
 }
 
-# Device choice, then Left with the same key held on; then Down, Right, Jump, Shoot.
-hold a 3.5
-hold s 2
-hold d 2
-hold w 2
-hold j 2
-sleep 2  # the title leaves 60 frames after the last binding
+# Holds a key down until the window's pixel at (x, y) turns the wanted colour
+# (a hold bar has filled), however fast or slow the game runs.
+hold_until() {
+  local key=$1 x=$2 y=$3 want=$4
+  xdotool keydown "$key"
+  for _ in $(seq 1 150); do
+    [ "$(pixel "$x" "$y")" = "$want" ] && break
+    sleep 0.1
+  done
+  xdotool keyup "$key"
+  [ "$(pixel "$x" "$y")" = "$want" ] || fail "holding $key did not turn ($x, $y) to $want"
+  sleep 0.3
+}
 
+# The right end of the keyboard panel darkens once the device is chosen, and
+# the right end of control row i once that control is bound (window pixels:
+# the title is drawn at twice its size). The key held for the device goes on
+# to bind Left.
+panel=$(pixel 580 318)
+xdotool keydown a
+for _ in $(seq 1 150); do
+  [ "$(pixel 580 318)" != "$panel" ] && break
+  sleep 0.1
+done
+bound_row="81,91,98"  # the row grey under the black overlay of a bound control
+hold_until a 786 360 "$bound_row"
+i=1
+for key in s d w; do
+  hold_until "$key" 786 $((360 + 50 * i)) "$bound_row"
+  i=$((i + 1))
+done
+# Once Shoot is bound the title leaves 60 frames later: hold on until the
+# arena's open air shows at world (60, 50).
+hold_until j 120 96 "222,238,214"
 # World (60, 50) of the arena: open air, shown at (120, 96) of the 800x600 window.
 # On the title screen the same spot is stone.
 open_air=$(pixel 120 96)
@@ -72,10 +100,10 @@ open_air=$(pixel 120 96)
 wall=$(pixel 16 296)
 [ "$wall" = "78,74,78" ] || fail "left wall is $wall"
 
-hold Escape 0.2
+tap Escape
 dimmed=$(pixel 120 96)
 [ "$dimmed" != "$open_air" ] || fail "Escape did not pause"
-hold Escape 0.2
+tap Escape
 [ "$(pixel 120 96)" = "$open_air" ] || fail "Escape did not unpause"
 
 xdotool windowsize "$wid" 1000 600

@@ -1,0 +1,275 @@
+// CPU, start-up time and memory of the game beside a bare window, in one run.
+//
+//   quillmarsh_cpu [--seconds N] [--runs R] [--modes bare,game,...]
+//   quillmarsh_cpu --asset-sizes
+//
+// Each variant runs in a child process of its own (this program started
+// again), one after the other: it opens the same 800x600 window at the 60 fps
+// limit, keeps the audio device open with a looping silent voice, presents
+// frames for N seconds after the first one and reports, through a pipe, when
+// its first frame was presented, its CPU time (user + system) from then to the
+// end, and its resident memory. The parent times start-up from just before it
+// forks the child to the child's first display(). Variants:
+//   bare          clear + display only
+//   game          the real start-up (window, Assets::loadAll, icon, Game), then
+//                 the game standing in the arena, controls bound to a fake
+//                 keyboard with nothing held: update, clear, draw, display
+//   game_keyboard the same with the controls read from the real keyboard
+//   title         the title screen, which scans every key and gamepad each frame
+
+#include "Assets.h"
+#include "FrameLoop.h"
+#include "Game.h"
+#include "GameTestSupport.h"
+
+#include <SFML/Audio/Sound.hpp>
+#include <SFML/Audio/SoundBuffer.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/Window/Event.hpp>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double monotonicSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+double cpuSeconds(const rusage& u) {
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec +
+           u.ru_stime.tv_usec * 1e-6;
+}
+
+rusage selfUsage() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u;
+}
+
+// What one child reports.
+struct Result {
+    double startupMs = 0;
+    double windowMs = 0, loadMs = 0, gameMs = 0;  // phases of start-up, from process start
+    double firstRssMb = 0, peakRssMb = 0;
+    double playCpu = 0;  // user + system seconds after the first frame
+    double frames = 0;
+};
+
+int runChild(const std::string& mode, double seconds, int fd) {
+    const double t0 = monotonicSeconds();
+    double windowAt = 0, loadAt = 0, gameAt = 0;
+    {
+        sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh", sf::Style::Default,
+                                sf::ContextSettings());
+        window.setFramerateLimit(60);
+        window.setKeyRepeatEnabled(false);
+        windowAt = monotonicSeconds();
+
+        std::unique_ptr<sf::Image> icon;
+        std::unique_ptr<Game> game;
+        FakeDevices fake;
+        if (mode != "bare") {
+            Assets::loadAll();
+            loadAt = monotonicSeconds();
+            icon = std::make_unique<sf::Image>();
+            if (const sf::Texture* iconTexture = Assets::getTexture("icon.png")) {
+                *icon = iconTexture->copyToImage();
+                FrameLoop::setIcon(window, *icon);
+            }
+            game = std::make_unique<Game>();
+            if (mode == "game" || mode == "game_keyboard") skipTitle(*game, fake);
+            if (mode == "game_keyboard") game->input.devices = &Devices::system();
+            gameAt = monotonicSeconds();
+        }
+
+        // Keeps OpenAL's device open and mixing in every variant.
+        std::vector<sf::Int16> zeros(44100, 0);
+        sf::SoundBuffer silence;
+        silence.loadFromSamples(zeros.data(), zeros.size(), 1, 44100);
+        sf::Sound voice(silence);
+        voice.setLoop(true);
+        voice.play();
+
+        double firstAt = 0, endAt = 0;
+        rusage atFirst{};
+        long frames = 0;
+        while (window.isOpen()) {
+            sf::Event event;
+            while (window.pollEvent(event))
+                if (event.type == sf::Event::Closed) window.close();
+            if (game) game->update();
+            window.clear(sf::Color(222, 238, 214, 255));
+            if (game) game->draw(window);
+            window.display();
+            if (frames++ == 0) {
+                firstAt = monotonicSeconds();
+                atFirst = selfUsage();
+            } else if (monotonicSeconds() - firstAt >= seconds) {
+                break;
+            }
+        }
+        endAt = monotonicSeconds();
+        const rusage atEnd = selfUsage();
+
+        char line[512];
+        std::snprintf(line, sizeof line, "%.9f %.9f %.9f %.9f %ld %ld %.6f %ld %.3f\n", firstAt,
+                      windowAt - t0, loadAt ? loadAt - t0 : 0, gameAt ? gameAt - t0 : 0,
+                      atFirst.ru_maxrss, atEnd.ru_maxrss, cpuSeconds(atEnd) - cpuSeconds(atFirst),
+                      frames - 1, endAt - firstAt);
+        if (write(fd, line, std::strlen(line)) < 0) return 1;
+        close(fd);
+
+        voice.stop();
+        if (game) {
+            Assets::unloadAll();
+            game.reset();
+        }
+    }
+    return 0;
+}
+
+bool spawn(const std::string& mode, double seconds, Result& result) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const double before = monotonicSeconds();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string secs = std::to_string(seconds);
+        const std::string fd = std::to_string(fds[1]);
+        execl("/proc/self/exe", "quillmarsh_cpu", "--child", mode.c_str(), secs.c_str(),
+              fd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    rusage total;
+    wait4(pid, &status, 0, &total);
+
+    std::istringstream in(text);
+    double firstAt, windowS, loadS, gameS, cpu, wall;
+    long rssFirst, rssEnd, frames;
+    if (!(in >> firstAt >> windowS >> loadS >> gameS >> rssFirst >> rssEnd >> cpu >> frames >> wall))
+        return false;
+    result.startupMs = (firstAt - before) * 1000;
+    result.windowMs = windowS * 1000;
+    result.loadMs = loadS * 1000;
+    result.gameMs = gameS * 1000;
+    result.firstRssMb = rssFirst / 1024.0;
+    result.peakRssMb = std::max(rssEnd, total.ru_maxrss) / 1024.0;
+    result.playCpu = cpu;
+    result.frames = static_cast<double>(frames);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Decoded sizes of what Assets::loadAll keeps in memory.
+int assetSizes() {
+    const char* const sounds[] = {
+        "player_hurt.wav", "player_death.wav", "player_shoot.wav", "projectile_hit.wav",
+        "explode.wav",     "big_explosion.wav", "bouncy.wav",      "bounce.wav",
+        "powerup.wav",     "charge.wav",       "landing.wav",      "level_change.wav",
+        "boss_horn.wav",   "boss_spawned.wav", "boss_summon.wav",
+    };
+    double soundBytes = 0;
+    for (const char* name : sounds) {
+        sf::SoundBuffer buffer;
+        if (buffer.loadFromFile(std::string("sfx/") + name))
+            soundBytes += buffer.getSampleCount() * sizeof(sf::Int16);
+    }
+    std::printf("sound buffers, decoded: %.2f MB\n", soundBytes / (1024 * 1024));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
+        return runChild(argv[2], std::atof(argv[3]), std::atoi(argv[4]));
+    if (argc == 2 && std::strcmp(argv[1], "--asset-sizes") == 0) return assetSizes();
+
+    double seconds = 10;
+    int runs = 3;
+    std::vector<std::string> modes = {"bare", "game", "game_keyboard", "title"};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--seconds") seconds = std::atof(argv[i + 1]);
+        if (option == "--runs") runs = std::atoi(argv[i + 1]);
+        if (option == "--modes") {
+            modes.clear();
+            std::stringstream list(argv[i + 1]);
+            for (std::string m; std::getline(list, m, ',');) modes.push_back(m);
+        }
+    }
+
+    std::vector<std::vector<Result>> results(modes.size());
+    std::printf("%-14s %4s %10s %9s %9s %9s %9s %9s %8s %7s\n", "variant", "run", "startup_ms",
+                "window_ms", "load_ms", "game_ms", "rss1_MB", "peak_MB", "cpu_s", "frames");
+    for (int run = 1; run <= runs; ++run) {
+        for (size_t m = 0; m < modes.size(); ++m) {
+            Result r;
+            if (!spawn(modes[m], seconds, r)) {
+                std::printf("%s: the child failed\n", modes[m].c_str());
+                return 1;
+            }
+            results[m].push_back(r);
+            std::printf("%-14s %4d %10.1f %9.1f %9.1f %9.1f %9.1f %9.1f %8.3f %7.0f\n",
+                        modes[m].c_str(), run, r.startupMs, r.windowMs, r.loadMs, r.gameMs,
+                        r.firstRssMb, r.peakRssMb, r.playCpu, r.frames);
+            std::fflush(stdout);
+        }
+    }
+
+    std::printf("\nmedians over %d runs of %.0f s each:\n", runs, seconds);
+    std::printf("%-14s %10s %9s %9s %8s %10s %7s %12s %10s\n", "variant", "startup_ms",
+                "rss1_MB", "peak_MB", "cpu_s", "cpu/bare", "fps", "cpu_ms/frame",
+                "frame/bare");
+    double bareCpu = 0, bareFrame = 0;
+    for (size_t m = 0; m < modes.size(); ++m) {
+        auto pick = [&](double Result::*field) {
+            std::vector<double> v;
+            for (const Result& r : results[m]) v.push_back(r.*field);
+            return median(v);
+        };
+        const double cpu = pick(&Result::playCpu);
+        std::vector<double> perFrame;
+        for (const Result& r : results[m]) perFrame.push_back(r.playCpu * 1000 / r.frames);
+        const double frameCpu = median(perFrame);
+        if (modes[m] == "bare") {
+            bareCpu = cpu;
+            bareFrame = frameCpu;
+        }
+        std::printf("%-14s %10.1f %9.1f %9.1f %8.3f %10.2f %7.1f %12.3f %10.2f\n",
+                    modes[m].c_str(), pick(&Result::startupMs), pick(&Result::firstRssMb),
+                    pick(&Result::peakRssMb), cpu, bareCpu > 0 ? cpu / bareCpu : 0,
+                    pick(&Result::frames) / seconds, frameCpu,
+                    bareFrame > 0 ? frameCpu / bareFrame : 0);
+    }
+    return 0;
+}

@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# Plays the real binary for more than a minute: binds the keyboard, jumps at
+# the pedestal for the projectile (which closes the entrance and starts the
+# waves), throws, jumps, pauses, resizes, then waits by the right wall where
+# the zombies come in until they kill the player, restarts with Jump, does it
+# all again and closes the window on the game-over screen. Checks the picture
+# at each step, the exit status and, in the sanitizer build, that no report was
+# printed. Usage: real_play.sh PATH_TO_QUILLMARSH (from the repository root).
+set -euo pipefail
+
+root=$(pwd)
+if [ -z "${REAL_PLAY_DISPLAY:-}" ]; then
+  export ALSOFT_DRIVERS=null
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+    env REAL_PLAY_DISPLAY=1 bash "$0" "$@"
+fi
+
+# Only the sanitizer build reads these.
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
+
+game=$(realpath "$1")
+work=$(mktemp -d /tmp/quillmarsh-real-play-XXXXXX)
+game_pid=
+keep_work=
+cleanup() {
+  for key in a s d w j Escape; do xdotool keyup "$key" 2>/dev/null || true; done
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
+  if [ -z "$keep_work" ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- standard error of the game:"
+  tail -n 40 "$work/err.txt" || true
+  keep_work=1
+  echo "screenshots and output kept in $work"
+  exit 1
+}
+
+started=$(date +%s)
+"$game" >"$work/out.txt" 2>"$work/err.txt" &
+game_pid=$!
+
+wid=
+for _ in $(seq 1 200); do
+  wid=$(xdotool search --name '^Quillmarsh$' 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window named Quillmarsh"
+sleep 1
+
+hold() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+  sleep 0.2
+}
+
+# Takes a screenshot named $1; px reads pixels of the window from the last one.
+snap() {
+  shot="$work/$1.png"
+  import -window root "$shot"
+  local geometry
+  geometry=$(xwininfo -id "$wid")
+  x0=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+  y0=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+}
+px() {
+  local x=$((x0 + $1)) y=$((y0 + $2))
+  convert "$shot" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
+}
+expect_px() {  # x y colour what
+  local seen
+  seen=$(px "$1" "$2")
+  [ "$seen" = "$3" ] || fail "$4: pixel ($1, $2) of $(basename "$shot") is $seen, not $3"
+}
+
+paper=222,238,214
+stone=78,74,78
+black=0,0,0
+# Spots of the 800x600 window (twice the arena's pixels): open air high on
+# the left and right, and the entrance in the ceiling above the pedestal.
+# The arena view starts at its row 2: window y = 2 * (arena y - 2).
+air_left="120 96"
+air_right="680 96"
+entrance="320 16"
+
+# The game-over darkness leaves a circle of 50 arena pixels around the body:
+# both high spots, 280 apart, cannot be lit at once.
+is_game_over() {
+  snap "$1"
+  [ "$(px $air_left)" = "$black" ] && [ "$(px $air_right)" = "$black" ]
+}
+
+# Window x of the player's blue hood (the only pixels of that colour) over the
+# central platform in the last screenshot, or nothing.
+hood_x() {
+  convert "$shot" -crop "288x80+$((x0 + 256))+$((y0 + 150))" +repage txt:- |
+    awk -F'[,: ]+' '/#597DCE/ {sum += $1; n++} END {if (n) print int(sum / n) + 256}'
+}
+
+# The projectile rests on the pedestal (window x 400) above a walking
+# player's head: taps towards it until the player stands below it, then jumps
+# straight up. Taking it closes the entrance.
+take_projectile() {
+  local step x
+  for step in $(seq 1 30); do
+    snap "pedestal_$1_$step"
+    [ "$(px $entrance)" = "$stone" ] && return 0
+    x=$(hood_x)
+    [ -n "$x" ] || fail "the player is not on the central platform ($1)"
+    if [ "$x" -lt 394 ]; then
+      hold d 0.03
+    elif [ "$x" -gt 406 ]; then
+      hold a 0.03
+    else
+      hold w 0.25
+    fi
+    sleep 0.4
+  done
+  fail "the entrance did not close: no projectile taken ($1)"
+}
+
+# Waits by the right wall, where every other zombie of the first wave appears,
+# fidgeting and jumping now and then, until the player is dead.
+die_by_the_right_wall() {
+  local deadline=$(( $(date +%s) + 120 )) round=0
+  hold d 2.5
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    round=$((round + 1))
+    case $((round % 4)) in
+      0) hold w 0.25 ;;
+      1) hold a 0.12 ;;
+      *) hold d 0.3 ;;
+    esac
+    if is_game_over "dying_$1_$round"; then return 0; fi
+  done
+  fail "the player was still alive after two minutes by the right wall ($1)"
+}
+
+# The title: device choice with the Left key held on, then the other four.
+snap title
+expect_px 40 40 "$stone" "title"
+hold a 3.5
+hold s 2
+hold d 2
+hold w 2
+hold j 2
+sleep 2.5  # the title leaves 60 frames after the last binding, then the player drops in
+
+snap arena
+expect_px $air_left "$paper" "arena"
+expect_px $entrance "$paper" "open entrance before the run"
+
+take_projectile first
+sleep 1.2  # the music fades in over a second; then the countdown banner shows
+snap banner
+# The countdown bar: black frame, cyan fill shrinking from the right.
+expect_px 210 121 "0,255,255" "wave countdown bar"
+
+hold w 0.3              # jump
+hold j 0.8              # charge and throw
+hold w 0.3
+
+hold Escape 0.15
+snap paused
+[ "$(px $air_left)" != "$paper" ] || fail "Escape did not pause"
+hold Escape 0.15
+snap unpaused
+expect_px $air_left "$paper" "unpaused"
+
+xdotool windowsize "$wid" 1000 600
+size=
+for _ in $(seq 1 30); do
+  sleep 0.1
+  size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [ "$size" = "1000x750" ] && break
+done
+[ "$size" = "1000x750" ] || fail "resized window is $size, not 1000x750"
+snap resized
+# The arena fills the larger window: 2.5 window pixels per arena pixel.
+expect_px 150 120 "$paper" "open air in the resized window"
+expect_px 20 370 "$stone" "left wall in the resized window"
+xdotool windowsize "$wid" 800 600
+sleep 0.5
+
+die_by_the_right_wall first
+first_death=$(date +%s)
+echo "first death after $((first_death - started)) s"
+sleep 3
+snap game_over
+expect_px $air_left "$black" "game-over darkness"
+
+hold w 0.3  # restart
+sleep 1
+snap restarted
+expect_px $air_left "$paper" "arena after the restart"
+expect_px $entrance "$paper" "entrance open again after the restart"
+
+sleep 1.5  # the new player drops in and lands
+take_projectile second
+die_by_the_right_wall second
+played=$(( $(date +%s) - started ))
+echo "second death after $played s"
+[ "$played" -ge 60 ] || fail "only $played s of play"
+sleep 1
+
+# No window manager under Xvfb: deliver the close request ourselves.
+/usr/bin/python3 - "$wid" <<'EOF'
+import sys
+from Xlib import X, display, protocol
+
+d = display.Display()
+window = d.create_resource_object("window", int(sys.argv[1]))
+protocols = d.intern_atom("WM_PROTOCOLS")
+delete = d.intern_atom("WM_DELETE_WINDOW")
+event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                     data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+window.send_event(event, event_mask=X.NoEventMask)
+d.flush()
+EOF
+
+for _ in $(seq 1 100); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "the game did not close"
+status=0
+wait "$game_pid" || status=$?
+game_pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+if grep -E "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$work/err.txt"; then
+  fail "sanitizer report on standard error"
+fi
+grep -q "static! setting old prevSong" "$work/out.txt" || fail "the game-over noise never started"
+echo "PASS: $played s of play, two deaths, a restart, closed on the game-over screen with status 0"
