@@ -16,6 +16,9 @@
 //                 keyboard with nothing held: update, clear, draw, display
 //   game_keyboard the same with the controls read from the real keyboard
 //   title         the title screen, which scans every key and gamepad each frame
+//   bare_drawing  the bare window drawing one rectangle and one small sprite per
+//                 frame: what any drawing costs under the software renderer
+//                 (its shaders compiled on first use), with no game in it
 
 #include "Assets.h"
 #include "FrameLoop.h"
@@ -25,7 +28,9 @@
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Window/Event.hpp>
 
@@ -82,9 +87,15 @@ int runChild(const std::string& mode, double seconds, int fd) {
         windowAt = monotonicSeconds();
 
         std::unique_ptr<sf::Image> icon;
+        sf::Texture speck;
+        if (mode == "bare_drawing") {
+            sf::Image image;
+            image.create(16, 16, sf::Color(245, 105, 4));
+            speck.loadFromImage(image);
+        }
         std::unique_ptr<Game> game;
         FakeDevices fake;
-        if (mode != "bare") {
+        if (mode != "bare" && mode != "bare_drawing") {
             Assets::loadAll();
             loadAt = monotonicSeconds();
             icon = std::make_unique<sf::Image>();
@@ -116,6 +127,14 @@ int runChild(const std::string& mode, double seconds, int fd) {
             if (game) game->update();
             window.clear(sf::Color(222, 238, 214, 255));
             if (game) game->draw(window);
+            if (mode == "bare_drawing") {
+                sf::RectangleShape block(sf::Vector2f(32, 32));
+                block.setFillColor(sf::Color(78, 74, 78));
+                window.draw(block);
+                sf::Sprite sprite(speck);
+                sprite.setPosition(100, 100);
+                window.draw(sprite);
+            }
             window.display();
             if (frames++ == 0) {
                 firstAt = monotonicSeconds();
@@ -189,21 +208,63 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Decoded sizes of what Assets::loadAll keeps in memory.
+// Time and decoded size of each part of Assets::loadAll, in its order, with a
+// window open as in the game.
 int assetSizes() {
+    const char* const pictures[] = {
+        "player_stand.png", "player_jumpfall.png", "player_walk.png", "player_dead.png",
+        "ugly.png",         "lunger.png",          "lunger_attack.png", "eye.png",
+        "bomber.png",       "bouncy.png",          "projectile.png",  "pedestal.png",
+        "heart.png",        "powerup_health.png",  "boss.png",        "title.png",
+        "mute.png",         "keyboard.png",        "gamepad.png",     "down.png",
+        "left.png",         "right.png",           "icon.png",        "throw.png",
+        "jump.png",
+    };
     const char* const sounds[] = {
         "player_hurt.wav", "player_death.wav", "player_shoot.wav", "projectile_hit.wav",
         "explode.wav",     "big_explosion.wav", "bouncy.wav",      "bounce.wav",
         "powerup.wav",     "charge.wav",       "landing.wav",      "level_change.wav",
         "boss_horn.wav",   "boss_spawned.wav", "boss_summon.wav",
     };
+    const char* const tracks[] = {"bgm.ogg", "ending.ogg", "boss.ogg", "static.ogg"};
+
+    sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh");
+    double t = monotonicSeconds();
+    auto lap = [&t](const char* what, double megabytes) {
+        const double now = monotonicSeconds();
+        std::printf("%-28s %8.1f ms %8.2f MB\n", what, (now - t) * 1000, megabytes);
+        t = now;
+    };
+    double textureBytes = 0;
+    for (const char* name : pictures) {
+        Assets::loadTexture(name);
+        if (const sf::Texture* texture = Assets::getTexture(name))
+            textureBytes += 4.0 * texture->getSize().x * texture->getSize().y;
+    }
+    lap("25 textures (RGBA)", textureBytes / (1024 * 1024));
+    Assets::loadFont("Tiny_04b.ttf");
+    lap("font", 0);
+    {
+        // Both variants of the comparison open the device: timed on its own.
+        std::vector<sf::Int16> zeros(4410, 0);
+        sf::SoundBuffer silence;
+        silence.loadFromSamples(zeros.data(), zeros.size(), 1, 44100);
+    }
+    lap("audio device (OpenAL) opened", 0);
+    for (const char* name : sounds) Assets::loadSoundBuffer(name);
     double soundBytes = 0;
     for (const char* name : sounds) {
         sf::SoundBuffer buffer;
         if (buffer.loadFromFile(std::string("sfx/") + name))
             soundBytes += buffer.getSampleCount() * sizeof(sf::Int16);
     }
-    std::printf("sound buffers, decoded: %.2f MB\n", soundBytes / (1024 * 1024));
+    const double decodeTwice = monotonicSeconds() - t;
+    t += decodeTwice / 2;  // the sizes were read by decoding every file a second time
+    lap("15 sound buffers (decoded)", soundBytes / (1024 * 1024));
+    for (const char* name : tracks) Assets::loadMusic(name);
+    lap("4 music tracks (opened)", 0);
+    std::printf("peak RSS %.1f MB\n", selfUsage().ru_maxrss / 1024.0);
+    Assets::unloadAll();
     return 0;
 }
 
