@@ -296,7 +296,7 @@ private:
                 if (player.hasProjectile && !player.dead) ++result.throws;
                 frame({});
             } else {
-                frame({towardsProjectile()});
+                frame(towardsProjectile());
             }
         }
     }
@@ -312,10 +312,12 @@ private:
         return held;
     }
 
-    int towardsProjectile() const {
+    // Nothing when it is carried. (Down is never pressed: on the pedestal it
+    // would mute the music for the rest of the process.)
+    std::set<int> towardsProjectile() const {
         for (const Entity* e : game.entities)
-            if (e->type == EntityType::Projectile) return e->x < game.player->x ? Left : Right;
-        return Down;
+            if (e->type == EntityType::Projectile) return {e->x < game.player->x ? Left : Right};
+        return {};
     }
 
     // A few foes of every other kind, then the boss wave's countdown: the
