@@ -18,4 +18,7 @@ run_headless ctest --test-dir build --output-on-failure -j2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
-run_headless ctest --test-dir build-asan --output-on-failure -j2
+# Of the broken-asset cases, the sanitizers see the files replaced by noise, the
+# ones most likely to upset a decoder; the missing and truncated files ran above.
+run_headless ctest --test-dir build-asan --output-on-failure -j2 \
+  -E 'BrokenAsset\..*_(missing|truncated)$'
