@@ -81,19 +81,7 @@ for _ in $(seq 1 60); do
 done
 [ "$title_seen" = yes ] || { cat "$work/game.log" >&2; fail "no title screen; last colours: $seen"; }
 
-/usr/bin/python3 - "$wid" <<'PY' || fail "could not send WM_DELETE_WINDOW"
-import sys
-from Xlib import X, display, protocol
-
-d = display.Display()
-window = d.create_resource_object("window", int(sys.argv[1]))
-message = protocol.event.ClientMessage(
-    window=window,
-    client_type=d.intern_atom("WM_PROTOCOLS"),
-    data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-window.send_event(message, event_mask=X.NoEventMask)
-d.flush()
-PY
+/usr/bin/python3 "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../tools/request_close.py" "$wid" || fail "could not send WM_DELETE_WINDOW"
 
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break

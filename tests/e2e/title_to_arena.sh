@@ -116,19 +116,7 @@ done
 [ "$size" = "1000x750" ] || fail "resized window is $size, not 1000x750"
 
 # No window manager under Xvfb: deliver the close request ourselves.
-/usr/bin/python3 - "$wid" <<'EOF'
-import sys
-from Xlib import X, display, protocol
-
-d = display.Display()
-window = d.create_resource_object("window", int(sys.argv[1]))
-protocols = d.intern_atom("WM_PROTOCOLS")
-delete = d.intern_atom("WM_DELETE_WINDOW")
-event = protocol.event.ClientMessage(window=window, client_type=protocols,
-                                     data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-window.send_event(event, event_mask=X.NoEventMask)
-d.flush()
-EOF
+/usr/bin/python3 "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../../tools/request_close.py" "$wid"
 
 status=0
 for _ in $(seq 1 50); do
