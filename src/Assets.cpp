@@ -31,6 +31,7 @@ std::map<std::string, sf::Music*> musicTracks;
 // Every voice started and not yet swept, oldest first. OpenAL Soft gives out
 // 256 sources at most; the sweep in playSound keeps the pool far below that.
 std::list<sf::Sound*> soundPool;
+std::size_t voicesStarted = 0;
 sf::Music* currentTrack = nullptr;
 bool muted = false;
 
@@ -207,6 +208,7 @@ void playSound(const std::string& name) {
         soundPool.push_back(voice);
         voice->play();
         voice->setVolume(kDefaultVolume);
+        ++voicesStarted;
     }
     for (auto voice = soundPool.begin(); voice != soundPool.end();) {
         if ((*voice)->getStatus() == sf::Sound::Stopped) {
@@ -262,6 +264,8 @@ void toggleMute() {
 bool isMuted() { return muted; }
 
 std::size_t soundPoolSize() { return soundPool.size(); }
+
+std::size_t soundsStarted() { return voicesStarted; }
 
 sf::Music* currentMusic() { return currentTrack; }
 

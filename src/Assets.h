@@ -51,6 +51,8 @@ bool isMuted();
 
 /// Number of voices in the sound pool (playing or not yet swept).
 std::size_t soundPoolSize();
+/// Number of voices started since the program began; never goes down.
+std::size_t soundsStarted();
 /// The track last started, "static.ogg" aside; null if none.
 sf::Music* currentMusic();
 

@@ -104,9 +104,9 @@ TEST(BossWarning, PulsesOverTwoSecondsWithTwoHorns) {
     for (int countdown = 180; countdown >= 1; --countdown) {
         game.waveCountdown = countdown;
         game.level.shakeDuration = 0;
-        const std::size_t voices = Assets::soundPoolSize();
+        const std::size_t started = Assets::soundsStarted();
         game.drawHud(target);
-        if (Assets::soundPoolSize() > voices) hornAt.push_back(countdown);
+        if (Assets::soundsStarted() > started) hornAt.push_back(countdown);
         EXPECT_EQ(game.level.shakeDuration, 10);
         EXPECT_EQ(game.level.shakeMagnitude, 2);
     }

@@ -44,14 +44,12 @@ protected:
     std::vector<Entity*> entities;
 };
 
-/// Number of voices `action` starts. A sound played first sweeps the voices
-/// that have already finished, so that older ones do not upset the count.
+/// Number of voices `action` starts.
 template <class Action>
 long voicesStartedBy(Action action) {
-    Assets::playSound("bounce.wav");
-    long before = static_cast<long>(Assets::soundPoolSize());
+    const long before = static_cast<long>(Assets::soundsStarted());
     action();
-    return static_cast<long>(Assets::soundPoolSize()) - before;
+    return static_cast<long>(Assets::soundsStarted()) - before;
 }
 
 /// Reads back what has been drawn on `target` so far.
