@@ -211,22 +211,9 @@ double median(std::vector<double> v) {
 // Time and decoded size of each part of Assets::loadAll, in its order, with a
 // window open as in the game.
 int assetSizes() {
-    const char* const pictures[] = {
-        "player_stand.png", "player_jumpfall.png", "player_walk.png", "player_dead.png",
-        "ugly.png",         "lunger.png",          "lunger_attack.png", "eye.png",
-        "bomber.png",       "bouncy.png",          "projectile.png",  "pedestal.png",
-        "heart.png",        "powerup_health.png",  "boss.png",        "title.png",
-        "mute.png",         "keyboard.png",        "gamepad.png",     "down.png",
-        "left.png",         "right.png",           "icon.png",        "throw.png",
-        "jump.png",
-    };
-    const char* const sounds[] = {
-        "player_hurt.wav", "player_death.wav", "player_shoot.wav", "projectile_hit.wav",
-        "explode.wav",     "big_explosion.wav", "bouncy.wav",      "bounce.wav",
-        "powerup.wav",     "charge.wav",       "landing.wav",      "level_change.wav",
-        "boss_horn.wav",   "boss_spawned.wav", "boss_summon.wav",
-    };
-    const char* const tracks[] = {"bgm.ogg", "ending.ogg", "boss.ogg", "static.ogg"};
+    const auto& pictures = Assets::pictureFiles;
+    const auto& sounds = Assets::soundFiles;
+    const auto& tracks = Assets::musicFiles;
 
     sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh");
     double t = monotonicSeconds();
@@ -242,7 +229,7 @@ int assetSizes() {
             textureBytes += 4.0 * texture->getSize().x * texture->getSize().y;
     }
     lap("25 textures (RGBA)", textureBytes / (1024 * 1024));
-    Assets::loadFont("Tiny_04b.ttf");
+    Assets::loadFont(Assets::fontFile);
     lap("font", 0);
     {
         // Both variants of the comparison open the device: timed on its own.

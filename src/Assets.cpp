@@ -16,6 +16,25 @@
 // which main() calls while the audio device is still open: sounds and music
 // with static storage would outlive it and crash at exit.
 namespace Assets {
+
+const char* const pictureFiles[] = {
+    "player_stand.png", "player_jumpfall.png", "player_walk.png", "player_dead.png",
+    "ugly.png",         "lunger.png",          "lunger_attack.png", "eye.png",
+    "bomber.png",       "bouncy.png",          "projectile.png",  "pedestal.png",
+    "heart.png",        "powerup_health.png",  "boss.png",        "title.png",
+    "mute.png",         "keyboard.png",        "gamepad.png",     "down.png",
+    "left.png",         "right.png",           "icon.png",        "throw.png",
+    "jump.png",
+};
+const char* const fontFile = "Tiny_04b.ttf";
+const char* const soundFiles[] = {
+    "player_hurt.wav", "player_death.wav", "player_shoot.wav", "projectile_hit.wav",
+    "explode.wav",     "big_explosion.wav", "bouncy.wav",      "bounce.wav",
+    "powerup.wav",     "charge.wav",       "landing.wav",      "level_change.wav",
+    "boss_horn.wav",   "boss_spawned.wav", "boss_summon.wav",
+};
+const char* const musicFiles[] = {"bgm.ogg", "ending.ogg", "boss.ogg", "static.ogg"};
+
 namespace {
 
 const std::string textureFolder = "gfx/";
@@ -39,23 +58,6 @@ sf::Texture* blankTexture = nullptr;
 
 const float kDefaultVolume = 50;
 
-const char* const kPictures[] = {
-    "player_stand.png", "player_jumpfall.png", "player_walk.png", "player_dead.png",
-    "ugly.png",         "lunger.png",          "lunger_attack.png", "eye.png",
-    "bomber.png",       "bouncy.png",          "projectile.png",  "pedestal.png",
-    "heart.png",        "powerup_health.png",  "boss.png",        "title.png",
-    "mute.png",         "keyboard.png",        "gamepad.png",     "down.png",
-    "left.png",         "right.png",           "icon.png",        "throw.png",
-    "jump.png",
-};
-const char* const kFont = "Tiny_04b.ttf";
-const char* const kSounds[] = {
-    "player_hurt.wav", "player_death.wav", "player_shoot.wav", "projectile_hit.wav",
-    "explode.wav",     "big_explosion.wav", "bouncy.wav",      "bounce.wav",
-    "powerup.wav",     "charge.wav",       "landing.wav",      "level_change.wav",
-    "boss_horn.wav",   "boss_spawned.wav", "boss_summon.wav",
-};
-const char* const kTracks[] = {"bgm.ogg", "ending.ogg", "boss.ogg", "static.ogg"};
 
 // Tries folder + name, then the same one folder higher, with SFML's own
 // complaints about the attempts silenced.
@@ -142,10 +144,10 @@ bool loadMusic(const std::string& name) {
 }
 
 void loadAll() {
-    for (const char* name : kPictures) loadTexture(name);
-    loadFont(kFont);
-    for (const char* name : kSounds) loadSoundBuffer(name);
-    for (const char* name : kTracks) loadMusic(name);
+    for (const char* name : pictureFiles) loadTexture(name);
+    loadFont(fontFile);
+    for (const char* name : soundFiles) loadSoundBuffer(name);
+    for (const char* name : musicFiles) loadMusic(name);
 }
 
 void unloadAll() {

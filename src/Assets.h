@@ -15,6 +15,13 @@ class Texture;
 // Messages about missing or repeated files go to standard output.
 namespace Assets {
 
+/// The files loadAll() reads, in its order: the pictures, the font, the sound
+/// effects, then the music tracks.
+extern const char* const pictureFiles[25];
+extern const char* const fontFile;
+extern const char* const soundFiles[15];
+extern const char* const musicFiles[4];
+
 bool loadTexture(const std::string& name);
 bool loadFont(const std::string& name);
 bool loadSoundBuffer(const std::string& name);
