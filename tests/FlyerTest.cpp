@@ -1,6 +1,8 @@
+#include "EnemyArena.h"
 #include "Flyer.h"
 #include "Level.h"
 #include "Player.h"
+
 
 #include <gtest/gtest.h>
 
@@ -10,31 +12,7 @@
 
 namespace {
 
-class FlyerTest : public ::testing::Test {
-protected:
-    FlyerTest() : level(25, 19), player(&level, 0, 0) {
-        level.setEntities(&list);
-        level.build();
-        level.setPlayer(&player);
-    }
-    ~FlyerTest() override {
-        for (Entity* e : list) delete e;
-    }
-
-    void centrePlayerAt(float cx, float cy) {
-        player.x = cx - player.width / 2;
-        player.y = cy - player.height / 2;
-    }
-    static void centreAt(Entity& e, float cx, float cy) {
-        e.x = cx - e.width / 2;
-        e.y = cy - e.height / 2;
-    }
-    static float speed(const Entity& e) { return std::sqrt(e.vx * e.vx + e.vy * e.vy); }
-
-    Level level;
-    std::vector<Entity*> list;
-    Player player;
-};
+class FlyerTest : public EnemyArena {};
 
 TEST_F(FlyerTest, ReachesTheSpeedLimitAfter100FramesThenOvershootsAndTurns) {
     // Open air in the top rows, 100 pixels apart on one line.

@@ -1,3 +1,4 @@
+#include "EnemyArena.h"
 #include "Level.h"
 #include "Particle.h"
 #include "Player.h"
@@ -5,6 +6,7 @@
 #include "Suicider.h"
 
 #include <SFML/Graphics/RenderTexture.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,31 +15,7 @@
 
 namespace {
 
-class SuiciderTest : public ::testing::Test {
-protected:
-    SuiciderTest() : level(25, 19), player(&level, 0, 0) {
-        level.setEntities(&list);
-        level.build();
-        level.setPlayer(&player);
-    }
-    ~SuiciderTest() override {
-        for (Entity* e : list) delete e;
-    }
-
-    void centrePlayerAt(float cx, float cy) {
-        player.x = cx - player.width / 2;
-        player.y = cy - player.height / 2;
-    }
-    static void centreAt(Entity& e, float cx, float cy) {
-        e.x = cx - e.width / 2;
-        e.y = cy - e.height / 2;
-    }
-    static float speed(const Entity& e) { return std::sqrt(e.vx * e.vx + e.vy * e.vy); }
-
-    Level level;
-    std::vector<Entity*> list;
-    Player player;
-};
+class SuiciderTest : public EnemyArena {};
 
 TEST_F(SuiciderTest, ArmsWithinTwentyPixelsWithoutTouchingItsVelocity) {
     struct Case {
