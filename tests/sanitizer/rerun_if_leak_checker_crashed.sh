@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Runs one test process of the sanitizer build, and once more if LeakSanitizer
-# itself crashed in its check at exit ("LeakSanitizer has encountered a fatal
-# error", after "Tracer caught signal 11"). That crash is the checker's own:
-# it comes now and then at the exit of a process that opened a window, while
-# the graphics driver's threads wind down, and it says nothing about the game.
+# Runs one test of the sanitizer build, and once more if LeakSanitizer itself
+# crashed in its check at exit ("LeakSanitizer has encountered a fatal error",
+# after "Tracer caught signal 11"). That crash is the checker's own: it comes
+# now and then at the exit of a process that opened a window, while the
+# graphics driver's threads wind down, and it says nothing about the game.
 # A leak the checker reports, or any other failure, is passed on as it is.
 set -uo pipefail
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-# Runs the command with its standard error also copied to the log.
+# Runs the command with both of its streams also copied to the log.
 run() {
-  { "$@" 2>&1 1>&3 | tee "$log" >&2; } 3>&1
-  return "${PIPESTATUS[0]}"
+  : >"$log"
+  { { "$@" | tee -a "$log"; } 2>&1 1>&3 | tee -a "$log" >&2; } 3>&1
 }
 
 run "$@"
