@@ -8,28 +8,9 @@
 # printed. Usage: real_play.sh PATH_TO_QUILLMARSH (from the repository root).
 set -euo pipefail
 
-root=$(pwd)
-if [ -z "${REAL_PLAY_DISPLAY:-}" ]; then
-  export ALSOFT_DRIVERS=null
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    env REAL_PLAY_DISPLAY=1 bash "$0" "$@"
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
 
-# Only the sanitizer build reads these.
-export ASAN_OPTIONS=detect_leaks=1
-export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
-
-game=$(realpath "$1")
-work=$(mktemp -d /tmp/quillmarsh-real-play-XXXXXX)
-game_pid=
-keep_work=
-cleanup() {
-  for key in a s d w j Escape; do xdotool keyup "$key" 2>/dev/null || true; done
-  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
-  if [ -z "$keep_work" ]; then rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
+# On a failure the screenshots are kept for a look.
 fail() {
   echo "FAIL: $*"
   echo "--- standard error of the game:"
@@ -40,24 +21,7 @@ fail() {
 }
 
 started=$(date +%s)
-"$game" >"$work/out.txt" 2>"$work/err.txt" &
-game_pid=$!
-
-wid=
-for _ in $(seq 1 200); do
-  wid=$(xdotool search --name '^Quillmarsh$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window named Quillmarsh"
-sleep 1
-
-hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-  sleep 0.2
-}
+start_game
 
 # Takes a screenshot named $1; px reads pixels of the window from the last one.
 snap() {
@@ -172,14 +136,7 @@ hold Escape 0.15
 snap unpaused
 expect_px $air_left "$paper" "unpaused"
 
-xdotool windowsize "$wid" 1000 600
-size=
-for _ in $(seq 1 30); do
-  sleep 0.1
-  size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-  [ "$size" = "1000x750" ] && break
-done
-[ "$size" = "1000x750" ] || fail "resized window is $size, not 1000x750"
+resize_to_1000x750
 snap resized
 # The arena fills the larger window: 2.5 window pixels per arena pixel.
 expect_px 150 120 "$paper" "open air in the resized window"
@@ -208,20 +165,6 @@ echo "second death after $played s"
 [ "$played" -ge 60 ] || fail "only $played s of play"
 sleep 1
 
-# No window manager under Xvfb: deliver the close request ourselves.
-/usr/bin/python3 "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../../tools/request_close.py" "$wid"
-
-for _ in $(seq 1 100); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not close"
-status=0
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
-if grep -E "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$work/err.txt"; then
-  fail "sanitizer report on standard error"
-fi
+close_and_check "on the game-over screen"
 grep -q "static! setting old prevSong" "$work/out.txt" || fail "the game-over noise never started"
 echo "PASS: $played s of play, two deaths, a restart, closed on the game-over screen with status 0"

@@ -1,0 +1,100 @@
+# Shared by the scripts that play the real binary: sourced first thing, with
+# the binary's path as the script's only argument. Runs the script under a
+# display of its own, then gives it `game` (the binary), `work` (a scratch
+# folder removed at exit) and the functions below, which set `game_pid` and
+# `wid` (the game's window). A script may define its own `fail` after this.
+
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+
+if [ -z "${QUILLMARSH_E2E_DISPLAY:-}" ]; then
+  export ALSOFT_DRIVERS=null QUILLMARSH_E2E_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
+fi
+
+# Only the sanitizer build reads these.
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS=suppressions=$repo_root/tests/lsan.supp
+
+game=$(realpath "$1")
+work=$(mktemp -d /tmp/quillmarsh-e2e-XXXXXX)
+game_pid=
+wid=
+keep_work=
+cleanup() {
+  for key in a s d w j Escape; do xdotool keyup "$key" 2>/dev/null || true; done
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
+  if [ -z "$keep_work" ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- standard error of the game (last lines):"
+  tail -n 40 "$work/err.txt" 2>/dev/null || true
+  exit 1
+}
+
+# Starts the game, its output going to $work/out.txt and $work/err.txt, and
+# waits until its window is up.
+start_game() {
+  "$game" >"$work/out.txt" 2>"$work/err.txt" &
+  game_pid=$!
+  wid=
+  for _ in $(seq 1 200); do
+    wid=$(xdotool search --name '^Quillmarsh$' 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window named Quillmarsh"
+  sleep 1
+}
+
+# Holds a key for $2 seconds (the game polls the keyboard once a frame), then
+# lets a few frames pass.
+hold() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+  sleep 0.2
+}
+
+# Colour of the window's pixel (x, y) in a fresh screenshot, as "r,g,b".
+window_pixel() {
+  local geometry x y
+  geometry=$(xwininfo -id "$wid")
+  x=$(( $(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry") + $1 ))
+  y=$(( $(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry") + $2 ))
+  import -window root "$work/pixel.png"
+  convert "$work/pixel.png" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
+}
+
+# Asks for a 1000x600 window, which the game widens to keep its 4:3 picture.
+resize_to_1000x750() {
+  local size=
+  xdotool windowsize "$wid" 1000 600
+  for _ in $(seq 1 30); do
+    sleep 0.1
+    size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+    [ "$size" = "1000x750" ] && return 0
+  done
+  fail "resized window is $size, not 1000x750"
+}
+
+# Sends the close request a window manager sends (there is none under Xvfb)
+# and fails unless the game then ends with status 0 and, in the sanitizer
+# build, without a report. $1 names the moment in messages.
+close_and_check() {
+  /usr/bin/python3 "$repo_root/tools/request_close.py" "$wid"
+  for _ in $(seq 1 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not close ($1)"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  [ "$status" -eq 0 ] || fail "exit status $status ($1)"
+  if grep -E "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$work/err.txt"; then
+    fail "sanitizer report on standard error ($1)"
+  fi
+}
