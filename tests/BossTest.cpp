@@ -1,4 +1,5 @@
 #include "Boss.h"
+#include "EnemyArena.h"
 #include "Level.h"
 #include "Particle.h"
 #include "Player.h"
@@ -16,17 +17,8 @@ namespace {
 
 using Queue = std::deque<std::pair<int, int>>;
 
-class BossTest : public ::testing::Test {
+class BossTest : public EnemyArena {
 protected:
-    BossTest() : level(25, 19), player(&level, 0, 0) {
-        level.setEntities(&list);
-        level.build();
-        level.setPlayer(&player);
-    }
-    ~BossTest() override {
-        for (Entity* e : list) delete e;
-    }
-
     /// A boss handed to the level as the wave director does.
     Boss* spawnBoss(float x, float y) {
         auto* boss = new Boss(&level, x, y);
@@ -40,15 +32,6 @@ protected:
         boss->actions = std::move(script);
         return boss;
     }
-    void centrePlayerAt(float cx, float cy) {
-        player.x = cx - player.width / 2;
-        player.y = cy - player.height / 2;
-    }
-    static float speed(const Entity& e) { return std::sqrt(e.vx * e.vx + e.vy * e.vy); }
-
-    Level level;
-    std::vector<Entity*> list;
-    Player player;
 };
 
 TEST_F(BossTest, EntersWithFireAWaitAndNoMovement) {

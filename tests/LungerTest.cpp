@@ -1,3 +1,4 @@
+#include "EnemyArena.h"
 #include "Level.h"
 #include "Lunger.h"
 #include "Player.h"
@@ -13,17 +14,8 @@ namespace {
 // The long platform of the built arena: x 128 to 272, top at y 112.
 constexpr float kPlatformY = 112;
 
-class LungerTest : public ::testing::Test {
+class LungerTest : public EnemyArena {
 protected:
-    LungerTest() : level(25, 19), player(&level, 0, 0) {
-        level.setEntities(&list);
-        level.build();
-        level.setPlayer(&player);
-    }
-    ~LungerTest() override {
-        for (Entity* e : list) delete e;
-    }
-
     /// Stands `lunger` on the platform at `x`, its heading already chosen.
     static void stand(Lunger& lunger, float x, bool headingRight) {
         lunger.x = x;
@@ -39,10 +31,6 @@ protected:
         player.y = e.y + e.height / 2 + dy - player.height / 2;
         player.onGround = onGround;
     }
-
-    Level level;
-    std::vector<Entity*> list;
-    Player player;
 };
 
 TEST_F(LungerTest, LungesOnlyAtAGroundedPlayerCloseInFront) {

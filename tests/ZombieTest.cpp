@@ -1,3 +1,4 @@
+#include "EnemyArena.h"
 #include "Flyer.h"
 #include "Level.h"
 #include "Lunger.h"
@@ -17,26 +18,13 @@ namespace {
 // (x 16) to the low block at x 96, which stands two tiles high.
 constexpr float kFloorY = 288;
 
-class ZombieTest : public ::testing::Test {
+class ZombieTest : public EnemyArena {
 protected:
-    ZombieTest() : level(25, 19), player(&level, 0, 0) {
-        level.setEntities(&list);
-        level.build();
-        level.setPlayer(&player);
-    }
-    ~ZombieTest() override {
-        for (Entity* e : list) delete e;
-    }
-
     void placePlayer(float x, float y, bool onGround) {
         player.x = x;
         player.y = y;
         player.onGround = onGround;
     }
-
-    Level level;
-    std::vector<Entity*> list;
-    Player player;
 };
 
 TEST_F(ZombieTest, WalksPastThePlayerAndTurnsOnlyAtAWall) {
