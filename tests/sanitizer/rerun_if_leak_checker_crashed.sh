@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs one test of the sanitizer build, and once more if LeakSanitizer itself
 # crashed in its check at exit ("LeakSanitizer has encountered a fatal error",
-# after "Tracer caught signal 11"). That crash is the checker's own: it comes
-# now and then at the exit of a process that opened a window, while the
-# graphics driver's threads wind down, and it says nothing about the game.
+# after "Tracer caught signal 11"). That crash is the checker's own: it has
+# come now and then at the exit of a process that opened a real window, and
+# it says nothing about the game.
 # A leak the checker reports, or any other failure, is passed on as it is.
 set -uo pipefail
 
