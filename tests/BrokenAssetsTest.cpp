@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
 
 namespace {
 
@@ -43,32 +42,15 @@ struct AssetFile {
     Kind kind;
 };
 
-// The game's load list, in load order.
-const AssetFile kLoadList[] = {
-    {"gfx/", "player_stand.png", Kind::Texture},   {"gfx/", "player_jumpfall.png", Kind::Texture},
-    {"gfx/", "player_walk.png", Kind::Texture},    {"gfx/", "player_dead.png", Kind::Texture},
-    {"gfx/", "ugly.png", Kind::Texture},           {"gfx/", "lunger.png", Kind::Texture},
-    {"gfx/", "lunger_attack.png", Kind::Texture},  {"gfx/", "eye.png", Kind::Texture},
-    {"gfx/", "bomber.png", Kind::Texture},         {"gfx/", "bouncy.png", Kind::Texture},
-    {"gfx/", "projectile.png", Kind::Texture},     {"gfx/", "pedestal.png", Kind::Texture},
-    {"gfx/", "heart.png", Kind::Texture},          {"gfx/", "powerup_health.png", Kind::Texture},
-    {"gfx/", "boss.png", Kind::Texture},           {"gfx/", "title.png", Kind::Texture},
-    {"gfx/", "mute.png", Kind::Texture},           {"gfx/", "keyboard.png", Kind::Texture},
-    {"gfx/", "gamepad.png", Kind::Texture},        {"gfx/", "down.png", Kind::Texture},
-    {"gfx/", "left.png", Kind::Texture},           {"gfx/", "right.png", Kind::Texture},
-    {"gfx/", "icon.png", Kind::Texture},           {"gfx/", "throw.png", Kind::Texture},
-    {"gfx/", "jump.png", Kind::Texture},           {"gfx/font/", "Tiny_04b.ttf", Kind::Font},
-    {"sfx/", "player_hurt.wav", Kind::Sound},      {"sfx/", "player_death.wav", Kind::Sound},
-    {"sfx/", "player_shoot.wav", Kind::Sound},     {"sfx/", "projectile_hit.wav", Kind::Sound},
-    {"sfx/", "explode.wav", Kind::Sound},          {"sfx/", "big_explosion.wav", Kind::Sound},
-    {"sfx/", "bouncy.wav", Kind::Sound},           {"sfx/", "bounce.wav", Kind::Sound},
-    {"sfx/", "powerup.wav", Kind::Sound},          {"sfx/", "charge.wav", Kind::Sound},
-    {"sfx/", "landing.wav", Kind::Sound},          {"sfx/", "level_change.wav", Kind::Sound},
-    {"sfx/", "boss_horn.wav", Kind::Sound},        {"sfx/", "boss_spawned.wav", Kind::Sound},
-    {"sfx/", "boss_summon.wav", Kind::Sound},      {"sfx/", "bgm.ogg", Kind::Music},
-    {"sfx/", "ending.ogg", Kind::Music},           {"sfx/", "boss.ogg", Kind::Music},
-    {"sfx/", "static.ogg", Kind::Music},
-};
+// Every file the game loads, in load order, with the folder it is read from.
+std::vector<AssetFile> loadList() {
+    std::vector<AssetFile> files;
+    for (const char* name : Assets::pictureFiles) files.push_back({"gfx/", name, Kind::Texture});
+    files.push_back({"gfx/font/", Assets::fontFile, Kind::Font});
+    for (const char* name : Assets::soundFiles) files.push_back({"sfx/", name, Kind::Sound});
+    for (const char* name : Assets::musicFiles) files.push_back({"sfx/", name, Kind::Music});
+    return files;
+}
 
 struct BrokenFile {
     AssetFile file;
@@ -77,7 +59,7 @@ struct BrokenFile {
 
 std::vector<BrokenFile> everyBrokenFile() {
     std::vector<BrokenFile> cases;
-    for (const AssetFile& file : kLoadList)
+    for (const AssetFile& file : loadList())
         for (Fault fault : {Fault::Missing, Fault::Truncated, Fault::Noise})
             cases.push_back({file, fault});
     return cases;
@@ -129,7 +111,7 @@ public:
         if (!mkdtemp(pattern)) return;
         top = pattern;
         workDir = top / "run";
-        for (const AssetFile& file : kLoadList) {
+        for (const AssetFile& file : loadList()) {
             const fs::path real = realRoot / file.folder / file.name;
             const fs::path copy = workDir / file.folder / file.name;
             fs::create_directories(copy.parent_path());
@@ -151,43 +133,6 @@ public:
     fs::path top, workDir;
 };
 
-// Collects what is printed on the standard output between construction and text().
-class StdoutCapture {
-public:
-    StdoutCapture() : file(std::tmpfile()) {
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        dup2(fileno(file), STDOUT_FILENO);
-    }
-    ~StdoutCapture() {
-        restore();
-        std::fclose(file);
-    }
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-
-    std::string text() {
-        restore();
-        std::rewind(file);
-        std::string out;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) out.append(buffer, n);
-        return out;
-    }
-
-private:
-    void restore() {
-        if (saved < 0) return;
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        saved = -1;
-    }
-
-    std::FILE* file;
-    int saved = -1;
-};
-
 bool load(const AssetFile& file) {
     switch (file.kind) {
         case Kind::Texture: return Assets::loadTexture(file.name);
@@ -201,9 +146,9 @@ bool load(const AssetFile& file) {
 // Whether the registry holds the file: loading it again then only reports a
 // duplicate. (Sound buffers have no lookup of their own.)
 bool registered(const AssetFile& file) {
-    StdoutCapture capture;
+    CaptureStdout();
     load(file);
-    return capture.text().find(std::string(file.name) + " has already been loaded!") !=
+    return GetCapturedStdout().find(std::string(file.name) + " has already been loaded!") !=
            std::string::npos;
 }
 
@@ -373,13 +318,10 @@ TEST_P(BrokenAsset, GamePlaysOnAndReportsIt) {
     ASSERT_FALSE(tree.workDir.empty());
     fs::current_path(tree.workDir);
 
-    std::string loading;
-    {
-        StdoutCapture capture;
-        Assets::unloadAll();
-        Assets::loadAll();
-        loading = capture.text();
-    }
+    CaptureStdout();
+    Assets::unloadAll();
+    Assets::loadAll();
+    const std::string loading = GetCapturedStdout();
     const bool loaded = registered(file);
     RecordProperty("registered", loaded ? "yes" : "no");
     // Half a file may still decode, depending on the format.
@@ -387,14 +329,10 @@ TEST_P(BrokenAsset, GamePlaysOnAndReportsIt) {
         EXPECT_FALSE(loaded);
     }
 
-    std::string playing;
-    Play play;
-    {
-        StdoutCapture capture;
-        play = ScriptedPlayer().play();
-        Assets::unloadAll();
-        playing = capture.text();
-    }
+    CaptureStdout();
+    const Play play = ScriptedPlayer().play();
+    Assets::unloadAll();
+    const std::string playing = GetCapturedStdout();
 
     const std::string failed = "Error loading: " + std::string(file.name) + "!\n";
     EXPECT_EQ(count(loading, "Error loading: "), loaded ? 0 : 1) << loading;
