@@ -3,7 +3,6 @@
 #include "Level.h"
 #include "Player.h"
 
-
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "Entity.h"
 #include "FakeDevices.h"
 #include "Game.h"
+#include "GameTestSupport.h"
 #include "Level.h"
 #include "Player.h"
 #include "Projectile.h"
@@ -25,11 +26,8 @@ class PlayerBot {
 public:
     enum Control { Left, Down, Right, Jump, Shoot };
 
-    // Keys bound in keyboard mode, in control order.
-    static constexpr int kKeys[5] = {sf::Keyboard::A, sf::Keyboard::S, sf::Keyboard::D,
-                                     sf::Keyboard::W, sf::Keyboard::J};
-    // Gamepad mode: Left and Right on the X axis, Down on the Y axis, Jump and
-    // Shoot on buttons 0 and 1.
+    // Keyboard mode binds kTestKeys. Gamepad mode: Left and Right on the X
+    // axis, Down on the Y axis, Jump and Shoot on buttons 0 and 1.
     static constexpr unsigned kPad = 0;
 
     // Frames a throw is charged: 30 gives (4, -0.57), fast and nearly level.
@@ -54,9 +52,9 @@ public:
         held[control] = down;
         if (!gamepad) {
             if (down)
-                fake.press(kKeys[control]);
+                fake.press(kTestKeys[control]);
             else
-                fake.release(kKeys[control]);
+                fake.release(kTestKeys[control]);
             return;
         }
         FakeDevices::Pad& pad = fake.pads[kPad];

@@ -182,7 +182,7 @@ TEST(WholeRun, TitleToVictoryThroughEveryWaveAndTheBoss) {
     ASSERT_TRUE(bot.playTitle());
     EXPECT_EQ(bot.deviceHoldFrames, 40);
     for (int c = 0; c < 5; ++c) {
-        EXPECT_EQ(game.input.keyBinding[c], PlayerBot::kKeys[c]);
+        EXPECT_EQ(game.input.keyBinding[c], kTestKeys[c]);
         EXPECT_EQ(bot.bindHoldFrames[c], 41) << "control " << c;
     }
     EXPECT_EQ(bot.framesAfterBinding, 60);
