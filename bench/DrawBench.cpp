@@ -5,29 +5,36 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace {
 
 const sf::Color kPaper(222, 238, 214, 255);
 
-// One frame into an 800x600 render texture as the frame loop draws it into
-// the window: clear, Game::draw (which applies the game view), display. The
-// glFinish waits for the software rasteriser, so the figure is the whole frame
-// and not only its submission; the CPU column counts every thread of the
-// process, the rasteriser's included. The scene is built once and not updated.
-void drawFrame(benchmark::State& state, void (*build)(Game&)) {
-    FakeDevices devices;
-    auto game = Scenes::arena(devices, 1);
-    build(*game);
-    game->update();  // the first frame of the scene, as the player sees it
+// Times whole frames into an 800x600 render texture, as the frame loop draws
+// into the window: clear, `draw`, display. The glFinish waits for the
+// software rasteriser, so the figure is the whole frame and not only its
+// submission; the CPU column counts every thread of the process, the
+// rasteriser's included.
+void timeFrames(benchmark::State& state, const std::function<void(sf::RenderTarget&)>& draw) {
     sf::RenderTexture target;
     target.create(800, 600);
     target.setActive(true);
     for (auto _ : state) {
         target.clear(kPaper);
-        game->draw(target);
+        draw(target);
         target.display();
         glFinish();
     }
+}
+
+// Game::draw (which applies the game view) of a scene built once and not updated.
+void drawFrame(benchmark::State& state, void (*build)(Game&)) {
+    FakeDevices devices;
+    auto game = Scenes::arena(devices, 1);
+    build(*game);
+    game->update();  // the first frame of the scene, as the player sees it
+    timeFrames(state, [&](sf::RenderTarget& target) { game->draw(target); });
     state.counters["entities"] = static_cast<double>(game->entities.size());
 }
 
@@ -35,30 +42,17 @@ void atRest(Game&) {}
 
 // The floor under every figure above: the same frame with nothing drawn.
 void clearOnly(benchmark::State& state) {
-    sf::RenderTexture target;
-    target.create(800, 600);
-    target.setActive(true);
-    for (auto _ : state) {
-        target.clear(kPaper);
-        target.display();
-        glFinish();
-    }
+    timeFrames(state, [](sf::RenderTarget&) {});
 }
 
 // The arena's tiles alone, through the game view, over the same clear.
 void levelOnly(benchmark::State& state) {
     FakeDevices devices;
     auto game = Scenes::arena(devices, 1);
-    sf::RenderTexture target;
-    target.create(800, 600);
-    target.setActive(true);
-    for (auto _ : state) {
-        target.clear(kPaper);
+    timeFrames(state, [&](sf::RenderTarget& target) {
         target.setView(game->view);
         game->level.draw(target);
-        target.display();
-        glFinish();
-    }
+    });
 }
 
 }  // namespace
