@@ -120,6 +120,13 @@ public:
         if (!bossDefeated && game.bossDefeated) defeatedOn = frame;
     }
 
+    // One update of the bot's, watched.
+    void step(PlayerBot& bot) {
+        before();
+        bot.step();
+        after(bot.frame);
+    }
+
     bool wave0Started() const { return waves.count(0) && waves.at(0).start >= 0; }
 
     Game& game;
@@ -199,28 +206,22 @@ TEST(WholeRun, TitleToVictoryThroughEveryWaveAndTheBoss) {
     long kill = -1;
     std::size_t maxVoices = 0, maxEntities = 0;
     while (!game.endingActive && bot.frame < 60000) {
-        run.before();
         if (game.waveIndex == 4 && game.waveFrame == 450 && !pausedOnce) {
             // Escape pauses for 30 frames mid-wave; the run's clock keeps going.
             pausedOnce = true;
             bot.releaseControls();
             bot.setEscape(true);
-            bot.step();
-            run.after(bot.frame);
+            run.step(bot);
             ++pausedFrames;
             bot.setEscape(false);
             for (int i = 0; i < 30; ++i) {
-                run.before();
-                bot.step();
-                run.after(bot.frame);
+                run.step(bot);
                 ++pausedFrames;
                 ASSERT_TRUE(game.paused);
                 ASSERT_EQ(game.waveFrame, 450);
             }
-            run.before();
             bot.setEscape(true);
-            bot.step();
-            run.after(bot.frame);
+            run.step(bot);
             bot.setEscape(false);
             ASSERT_FALSE(game.paused);  // and this frame ran the script again
             ASSERT_EQ(game.waveFrame, 451);
@@ -234,8 +235,7 @@ TEST(WholeRun, TitleToVictoryThroughEveryWaveAndTheBoss) {
             bot.moveTo(150, 99);
             placedUnderEntrance = true;
         }
-        bot.step();
-        run.after(bot.frame);
+        run.step(bot);
         maxVoices = std::max(maxVoices, Assets::soundPoolSize());
         maxEntities = std::max(maxEntities, game.entities.size());
         ASSERT_FALSE(player->dead);
@@ -326,10 +326,8 @@ TEST(WholeRun, TitleToVictoryThroughEveryWaveAndTheBoss) {
 bool fightUntilWave(PlayerBot& bot, RunObserver& run, int wave, long limit = 20000) {
     const long end = bot.frame + limit;
     while (bot.game.waveIndex < wave && bot.frame < end) {
-        run.before();
         bot.fight();
-        bot.step();
-        run.after(bot.frame);
+        run.step(bot);
         if (bot.game.player->dead) return false;
     }
     return bot.game.waveIndex == wave;
@@ -438,10 +436,8 @@ TEST(WholeRun, DeathInWaveTwoThenARestartFromWaveZeroReachesWaveThree) {
     RunObserver again(game);
     ASSERT_TRUE(fightUntilWave(bot, again, 3));
     while (game.waveFrame == 0) {
-        again.before();
         bot.releaseControls();
-        bot.step();
-        again.after(bot.frame);
+        again.step(bot);
     }
     EXPECT_EQ(again.order, (std::vector<int>{1, 2, 3}));
     for (int w = 0; w <= 2; ++w) {
