@@ -18,6 +18,8 @@ if [ "${1:-}" != --on-display ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --on-display "$@"
 fi
 shift
+# Found before the script changes into its empty folder below.
+request_close=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tools" && pwd)/request_close.py
 
 fail() {
   echo "smoke_title: $*" >&2
@@ -81,7 +83,7 @@ for _ in $(seq 1 60); do
 done
 [ "$title_seen" = yes ] || { cat "$work/game.log" >&2; fail "no title screen; last colours: $seen"; }
 
-/usr/bin/python3 "$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../tools/request_close.py" "$wid" || fail "could not send WM_DELETE_WINDOW"
+/usr/bin/python3 "$request_close" "$wid" || fail "could not send WM_DELETE_WINDOW"
 
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
