@@ -34,7 +34,7 @@ snap() {
 }
 px() {
   local x=$((x0 + $1)) y=$((y0 + $2))
-  convert "$shot" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
+  /usr/bin/convert "$shot" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
 }
 expect_px() {  # x y colour what
   local seen
@@ -62,7 +62,7 @@ is_game_over() {
 # Window x of the player's blue hood (the only pixels of that colour) over the
 # central platform in the last screenshot, or nothing.
 hood_x() {
-  convert "$shot" -crop "288x80+$((x0 + 256))+$((y0 + 150))" +repage txt:- |
+  /usr/bin/convert "$shot" -crop "288x80+$((x0 + 256))+$((y0 + 150))" +repage txt:- |
     awk -F'[,: ]+' '/#597DCE/ {sum += $1; n++} END {if (n) print int(sum / n) + 256}'
 }
 

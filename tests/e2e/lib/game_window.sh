@@ -65,7 +65,7 @@ window_pixel() {
   x=$(( $(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry") + $1 ))
   y=$(( $(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry") + $2 ))
   import -window root "$work/pixel.png"
-  convert "$work/pixel.png" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
+  /usr/bin/convert "$work/pixel.png" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
 }
 
 # Asks for a 1000x600 window, which the game widens to keep its 4:3 picture.
