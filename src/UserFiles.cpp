@@ -1,0 +1,136 @@
+#include "UserFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace UserFiles {
+
+namespace {
+
+// The XDG rule: a relative or empty value is to be ignored.
+std::string baseFolder(const char* variable, const char* belowHome) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/" + belowHome;
+    return "";
+}
+
+std::string describe(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeAll(int fd, const std::string& contents) {
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string configFolder() {
+    const std::string base = baseFolder("XDG_CONFIG_HOME", ".config");
+    return base.empty() ? base : base + "/quillmarsh";
+}
+
+std::string dataFolder() {
+    const std::string base = baseFolder("XDG_DATA_HOME", ".local/share");
+    return base.empty() ? base : base + "/quillmarsh";
+}
+
+bool makeFolders(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "no folder to make: neither the XDG variable nor HOME is set";
+        return false;
+    }
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        struct stat info;
+        if (::stat(part.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) {
+                errno = ENOTDIR;
+                error = describe("cannot make the folder", part);
+                return false;
+            }
+        } else if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = describe("cannot make the folder", part);
+            return false;
+        }
+        if (end == std::string::npos) return true;
+    }
+}
+
+bool writeAtomically(const std::string& path, const std::string& contents, std::string& error) {
+    std::string temporary = path + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = describe("cannot write in the folder of", path);
+        return false;
+    }
+    temporary = name.data();
+    const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    if (::close(fd) != 0 || !written) {
+        errno = written ? errno : writeErrno;
+        error = describe("cannot write", temporary);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    ::chmod(temporary.c_str(), 0644);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = describe("cannot rename the new file to", path);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself is only durable once the folder is flushed too.
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+bool readWhole(const std::string& path, std::string& contents, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        error = describe("cannot open", path);
+        return false;
+    }
+    contents.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = describe("cannot read", path);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace UserFiles

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// Where the game keeps what it writes for the player (settings, replays), and
+// how it writes them: under the XDG base directories, never half-written.
+namespace UserFiles {
+
+/// `$XDG_CONFIG_HOME/quillmarsh`, or `$HOME/.config/quillmarsh` when the
+/// variable is unset, empty or not an absolute path. Empty if neither is known.
+std::string configFolder();
+/// `$XDG_DATA_HOME/quillmarsh`, or `$HOME/.local/share/quillmarsh`, by the same rule.
+std::string dataFolder();
+
+/// Makes `path` and any missing parents (mode 0700 for new ones). On failure,
+/// returns false and says why in `error`.
+bool makeFolders(const std::string& path, std::string& error);
+
+/// Writes `contents` to `path` through a temporary file in the same folder,
+/// flushed to disk and renamed over `path`: a reader sees the old file or the
+/// new one, never a part. On failure, returns false, says why in `error` and
+/// leaves `path` as it was.
+bool writeAtomically(const std::string& path, const std::string& contents, std::string& error);
+
+/// Reads the whole file. On failure, returns false and says why in `error`.
+bool readWhole(const std::string& path, std::string& contents, std::string& error);
+
+}  // namespace UserFiles
