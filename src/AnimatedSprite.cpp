@@ -75,9 +75,13 @@ void AnimatedSprite::restart() {
     showCell(0);
 }
 
+// Both numbers are drawn whatever the counts, so the random sequence does not
+// depend on them; a count of 0 (a new cell every call) leaves that part at 0.
 void AnimatedSprite::randomizePhase() {
-    currentFrame = Random::next() % frameCount;
-    tickCounter = Random::next() % ticksPerFrame;
+    const int frameDraw = Random::next();
+    const int tickDraw = Random::next();
+    currentFrame = frameCount > 0 ? frameDraw % frameCount : 0;
+    tickCounter = ticksPerFrame > 0 ? tickDraw % ticksPerFrame : 0;
 }
 
 void AnimatedSprite::setFlipped(bool f) { flipped = f; }
@@ -95,6 +99,8 @@ std::pair<int, int> AnimatedSprite::frameSize() const { return {frameWidth, fram
 int AnimatedSprite::totalTicks() const { return frameCount * ticksPerFrame; }
 
 double AnimatedSprite::progress() const {
+    if (frameCount <= 0) return 0;
+    if (ticksPerFrame <= 0) return static_cast<double>(currentFrame) / frameCount;
     return static_cast<double>(ticksPerFrame * currentFrame + tickCounter) /
            static_cast<double>(ticksPerFrame * frameCount);
 }

@@ -1,5 +1,7 @@
 #include "FrameLoop.h"
 
+#include "Devices.h"
+#include "FramePacer.h"
 #include "Game.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -12,7 +14,9 @@ namespace FrameLoop {
 // received it still updates and draws once.
 int run(sf::RenderWindow& window, Game& game) {
     bool hasFocus = true;
+    FramePacer pacer;
     while (window.isOpen()) {
+        game.input.devices->beginFrame();
         sf::Event event;
         while (window.pollEvent(event)) {
             switch (event.type) {
@@ -37,6 +41,7 @@ int run(sf::RenderWindow& window, Game& game) {
         window.clear(sf::Color(222, 238, 214, 255));
         game.draw(window);
         window.display();
+        pacer.waitForNextFrame();
     }
     return 0;
 }

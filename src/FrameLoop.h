@@ -11,8 +11,9 @@ class Game;
 // The program's frame loop and the pieces of it worth testing on their own.
 namespace FrameLoop {
 
-/// Runs frames until the window is closed: polls the window's events, updates
-/// the game while the window has the focus, then clears, draws and presents.
+/// Runs frames until the window is closed: reads the devices, polls the
+/// window's events, updates the game while the window has the focus, then
+/// clears, draws, presents and waits for the frame's deadline (60 a second).
 /// Returns the program's exit status, 0.
 int run(sf::RenderWindow& window, Game& game);
 

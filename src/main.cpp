@@ -16,7 +16,8 @@ int main() {
 
     auto window = std::make_unique<sf::RenderWindow>(sf::VideoMode(800, 600, 32), "Quillmarsh",
                                                      sf::Style::Default, sf::ContextSettings());
-    window->setFramerateLimit(60);
+    // Paced by the frame loop's own deadlines: the window library's limit
+    // loses every oversleep and runs the game about 1 % slow.
     window->setKeyRepeatEnabled(false);
 
     Assets::loadAll();

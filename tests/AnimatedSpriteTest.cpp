@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 sf::Texture makeSheet(unsigned width, unsigned height) {
@@ -149,6 +151,36 @@ TEST(AnimatedSprite, RandomizePhaseDrawsFrameThenTick) {
         sprite.randomizePhase();
         EXPECT_EQ(sprite.currentFrame, frame);
         EXPECT_EQ(sprite.tickCounter, tick);
+    }
+}
+
+// A sprite with 0 ticks per frame (a new cell every call) or no cells at all
+// must neither divide by zero nor report a progress that is not a number, and
+// still draws both numbers so the random sequence goes on as for any sprite.
+TEST(AnimatedSprite, ZeroTicksOrCellsNeitherCrashNorGiveNonFiniteProgress) {
+    const sf::Texture sheet = makeSheet(64, 16);
+    struct Case {
+        int frames, ticks;
+        double progressAfterTwoCalls;
+    };
+    const Case cases[] = {{-1, 0, 2 / 4.0}, {0, 0, 0}, {0, 3, 0}};
+    for (const Case& c : cases) {
+        AnimatedSprite sprite(sheet, 16, 16, c.frames, c.ticks, 0, 0, true);
+        Random::seed(5);
+        const int frameDraw = Random::next();
+        const int tickDraw = Random::next();
+        const int after = Random::next();
+        Random::seed(5);
+        sprite.randomizePhase();
+        EXPECT_EQ(Random::next(), after) << c.frames << " cells, " << c.ticks << " ticks";
+        EXPECT_EQ(sprite.currentFrame, sprite.frameCount > 0 ? frameDraw % sprite.frameCount : 0);
+        EXPECT_EQ(sprite.tickCounter, c.ticks > 0 ? tickDraw % c.ticks : 0);
+        sprite.restart();
+        sprite.animate();
+        sprite.animate();
+        EXPECT_TRUE(std::isfinite(sprite.progress()));
+        EXPECT_DOUBLE_EQ(sprite.progress(), c.progressAfterTwoCalls)
+            << c.frames << " cells, " << c.ticks << " ticks";
     }
 }
 

@@ -173,7 +173,6 @@ TEST_P(CloseRequest, EndsTheFrameLoopWithStatusZero) {
     const Screen& screen = GetParam();
     sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh", sf::Style::Default,
                             sf::ContextSettings());
-    window.setFramerateLimit(60);
     window.setKeyRepeatEnabled(false);
     FakeDevices keys;
     Game game;

@@ -8,7 +8,7 @@ build=${1:-build}
 shift || true
 
 packages=(g++ cmake make pkg-config libsfml-dev libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool x11-utils imagemagick python3-xlib libx11-dev libgl1-mesa-dri
+          xvfb xauth xdotool x11-utils imagemagick python3-xlib libx11-dev libxtst-dev libgl1-mesa-dri
           dpkg-dev file appstream desktop-file-utils)
 
 missing=()
