@@ -1,27 +1,35 @@
-// CPU, start-up time and memory of the game beside a bare window, in one run.
+// CPU, frame pacing, start-up time and memory of the game beside a bare
+// window, in one run.
 //
-//   quillmarsh_cpu [--seconds N] [--runs R] [--modes bare,game,...]
+//   quillmarsh_cpu [--seconds N] [--runs R] [--modes bare,title,...]
 //   quillmarsh_cpu --asset-sizes
 //
 // Each variant runs in a child process of its own (this program started
-// again), one after the other: it opens the same 800x600 window at the 60 fps
-// limit, keeps the audio device open with a looping silent voice, presents
-// frames for N seconds after the first one and reports, through a pipe, when
-// its first frame was presented, its CPU time (user + system) from then to the
-// end, and its resident memory. The parent times start-up from just before it
-// forks the child to the child's first display(). Variants:
+// again), one after the other: it opens the same 800x600 window, keeps the
+// audio device open with a looping silent voice, presents frames for N seconds
+// after the first one and reports, through a pipe, when its first frame was
+// presented, its CPU time (user + system) from then to the end, its resident
+// memory, and the time between presented frames. The parent times start-up
+// from just before it forks the child to the child's first display().
+// Variants, paced as the game is (exact deadlines, one keyboard read a frame):
 //   bare          clear + display only
-//   game          the real start-up (window, Assets::loadAll, icon, Game), then
-//                 the game standing in the arena, controls bound to a fake
-//                 keyboard with nothing held: update, clear, draw, display
-//   game_keyboard the same with the controls read from the real keyboard
-//   title         the title screen, which scans every key and gamepad each frame
+//   title         the real start-up (window, Assets::loadAll, icon, Game), then
+//                 the title screen, which reads every key and gamepad each frame
+//   arena         the same start-up, then the game standing in the arena with
+//                 the controls read from the real keyboard, nothing held
+//   arena_fake    the arena with the controls bound to a fake keyboard: the
+//                 game's own work without any keyboard read
 //   bare_drawing  the bare window drawing one rectangle and one small sprite per
 //                 frame: what any drawing costs under the software renderer
 //                 (its shaders compiled on first use), with no game in it
+// and as they were before, for comparison in the same run (the window
+// library's frame limit, each key asked on its own):
+//   bare_limit, title_limit, arena_limit
 
 #include "Assets.h"
+#include "Devices.h"
 #include "FrameLoop.h"
+#include "FramePacer.h"
 #include "Game.h"
 #include "GameTestSupport.h"
 
@@ -74,15 +82,29 @@ struct Result {
     double firstRssMb = 0, peakRssMb = 0;
     double playCpu = 0;  // user + system seconds after the first frame
     double frames = 0;
+    double seconds = 0;                    // from the first presented frame to the last
+    double medianFrameMs = 0, p99FrameMs = 0;  // time between presented frames
 };
 
-int runChild(const std::string& mode, double seconds, int fd) {
+double percentile(std::vector<double> v, double fraction) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(fraction * (v.size() - 1) + 0.5)];
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+int runChild(const std::string& variant, double seconds, int fd) {
     const double t0 = monotonicSeconds();
     double windowAt = 0, loadAt = 0, gameAt = 0;
+    const bool asBefore = endsWith(variant, "_limit");
+    const std::string mode = asBefore ? variant.substr(0, variant.size() - 6) : variant;
     {
         sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh", sf::Style::Default,
                                 sf::ContextSettings());
-        window.setFramerateLimit(60);
+        if (asBefore) window.setFramerateLimit(60);
         window.setKeyRepeatEnabled(false);
         windowAt = monotonicSeconds();
 
@@ -104,8 +126,8 @@ int runChild(const std::string& mode, double seconds, int fd) {
                 FrameLoop::setIcon(window, *icon);
             }
             game = std::make_unique<Game>();
-            if (mode == "game" || mode == "game_keyboard") skipTitle(*game, fake);
-            if (mode == "game_keyboard") game->input.devices = &Devices::system();
+            if (mode != "title") skipTitle(*game, fake);
+            if (mode == "arena") game->input.devices = &Devices::system();
             gameAt = monotonicSeconds();
         }
 
@@ -117,10 +139,18 @@ int runChild(const std::string& mode, double seconds, int fd) {
         voice.setLoop(true);
         voice.play();
 
-        double firstAt = 0, endAt = 0;
-        rusage atFirst{};
-        long frames = 0;
+        // Pacing and CPU are judged from the second second on: the first
+        // frames are slow (shaders compiled on first use) and those just after
+        // them are caught up.
+        const size_t settled = 60;
+        double firstAt = 0;
+        rusage atSettled{};
+        size_t frames = 0;
+        std::vector<double> presented;
+        presented.reserve(static_cast<size_t>(seconds * 61) + 16);
+        FramePacer pacer;
         while (window.isOpen()) {
+            if (game && !asBefore) game->input.devices->beginFrame();
             sf::Event event;
             while (window.pollEvent(event))
                 if (event.type == sf::Event::Closed) window.close();
@@ -136,21 +166,25 @@ int runChild(const std::string& mode, double seconds, int fd) {
                 window.draw(sprite);
             }
             window.display();
-            if (frames++ == 0) {
-                firstAt = monotonicSeconds();
-                atFirst = selfUsage();
-            } else if (monotonicSeconds() - firstAt >= seconds) {
-                break;
-            }
+            if (frames == 0) firstAt = monotonicSeconds();
+            if (!asBefore) pacer.waitForNextFrame();
+            presented.push_back(monotonicSeconds());
+            if (frames == settled) atSettled = selfUsage();
+            ++frames;
+            if (frames > settled + 1 && monotonicSeconds() - firstAt >= seconds) break;
         }
-        endAt = monotonicSeconds();
         const rusage atEnd = selfUsage();
+        std::vector<double> intervals;
+        for (size_t i = settled + 1; i < presented.size(); ++i)
+            intervals.push_back((presented[i] - presented[i - 1]) * 1000);
+        const double pacedSeconds = presented.back() - presented[settled];
 
         char line[512];
-        std::snprintf(line, sizeof line, "%.9f %.9f %.9f %.9f %ld %ld %.6f %ld %.3f\n", firstAt,
-                      windowAt - t0, loadAt ? loadAt - t0 : 0, gameAt ? gameAt - t0 : 0,
-                      atFirst.ru_maxrss, atEnd.ru_maxrss, cpuSeconds(atEnd) - cpuSeconds(atFirst),
-                      frames - 1, endAt - firstAt);
+        std::snprintf(line, sizeof line, "%.9f %.9f %.9f %.9f %ld %ld %.6f %ld %.6f %.4f %.4f\n",
+                      firstAt, windowAt - t0, loadAt ? loadAt - t0 : 0, gameAt ? gameAt - t0 : 0,
+                      atSettled.ru_maxrss, atEnd.ru_maxrss, cpuSeconds(atEnd) - cpuSeconds(atSettled),
+                      static_cast<long>(intervals.size()), pacedSeconds, percentile(intervals, 0.5),
+                      percentile(intervals, 0.99));
         if (write(fd, line, std::strlen(line)) < 0) return 1;
         close(fd);
 
@@ -187,9 +221,10 @@ bool spawn(const std::string& mode, double seconds, Result& result) {
     wait4(pid, &status, 0, &total);
 
     std::istringstream in(text);
-    double firstAt, windowS, loadS, gameS, cpu, wall;
+    double firstAt, windowS, loadS, gameS, cpu, wall, medianMs, p99Ms;
     long rssFirst, rssEnd, frames;
-    if (!(in >> firstAt >> windowS >> loadS >> gameS >> rssFirst >> rssEnd >> cpu >> frames >> wall))
+    if (!(in >> firstAt >> windowS >> loadS >> gameS >> rssFirst >> rssEnd >> cpu >> frames >>
+          wall >> medianMs >> p99Ms))
         return false;
     result.startupMs = (firstAt - before) * 1000;
     result.windowMs = windowS * 1000;
@@ -199,6 +234,9 @@ bool spawn(const std::string& mode, double seconds, Result& result) {
     result.peakRssMb = std::max(rssEnd, total.ru_maxrss) / 1024.0;
     result.playCpu = cpu;
     result.frames = static_cast<double>(frames);
+    result.seconds = wall;
+    result.medianFrameMs = medianMs;
+    result.p99FrameMs = p99Ms;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -264,7 +302,8 @@ int main(int argc, char** argv) {
 
     double seconds = 10;
     int runs = 3;
-    std::vector<std::string> modes = {"bare", "game", "game_keyboard", "title"};
+    std::vector<std::string> modes = {"bare_limit", "bare",  "title_limit",
+                                      "title",      "arena_limit", "arena"};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--seconds") seconds = std::atof(argv[i + 1]);
@@ -277,8 +316,9 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::vector<Result>> results(modes.size());
-    std::printf("%-14s %4s %10s %9s %9s %9s %9s %9s %8s %7s\n", "variant", "run", "startup_ms",
-                "window_ms", "load_ms", "game_ms", "rss1_MB", "peak_MB", "cpu_s", "frames");
+    std::printf("%-13s %3s %10s %8s %8s %8s %8s %8s %8s %7s %8s %7s %7s\n", "variant", "run",
+                "startup_ms", "window", "load", "game", "rss1_MB", "peak_MB", "cpu_s", "frames",
+                "fps", "med_ms", "p99_ms");
     for (int run = 1; run <= runs; ++run) {
         for (size_t m = 0; m < modes.size(); ++m) {
             Result r;
@@ -287,37 +327,42 @@ int main(int argc, char** argv) {
                 return 1;
             }
             results[m].push_back(r);
-            std::printf("%-14s %4d %10.1f %9.1f %9.1f %9.1f %9.1f %9.1f %8.3f %7.0f\n",
+            std::printf("%-13s %3d %10.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.3f %7.0f %8.3f %7.2f %7.2f\n",
                         modes[m].c_str(), run, r.startupMs, r.windowMs, r.loadMs, r.gameMs,
-                        r.firstRssMb, r.peakRssMb, r.playCpu, r.frames);
+                        r.firstRssMb, r.peakRssMb, r.playCpu, r.frames, r.frames / r.seconds,
+                        r.medianFrameMs, r.p99FrameMs);
             std::fflush(stdout);
         }
     }
 
+    // Each variant's CPU is set against the bare window paced the same way.
+    auto bareOf = [](const std::string& mode) {
+        return endsWith(mode, "_limit") ? std::string("bare_limit") : std::string("bare");
+    };
     std::printf("\nmedians over %d runs of %.0f s each:\n", runs, seconds);
-    std::printf("%-14s %10s %9s %9s %8s %10s %7s %12s %10s\n", "variant", "startup_ms",
-                "rss1_MB", "peak_MB", "cpu_s", "cpu/bare", "fps", "cpu_ms/frame",
-                "frame/bare");
-    double bareCpu = 0, bareFrame = 0;
+    std::printf("%-13s %10s %9s %9s %8s %9s %9s %8s %7s %12s\n", "variant", "startup_ms",
+                "rss1_MB", "peak_MB", "cpu_s", "cpu/bare", "fps", "med_ms", "p99_ms",
+                "cpu_ms/frame");
+    auto pick = [&](size_t m, double Result::*field) {
+        std::vector<double> v;
+        for (const Result& r : results[m]) v.push_back(r.*field);
+        return median(v);
+    };
+    auto framesPerSecond = [&](size_t m) {
+        std::vector<double> v;
+        for (const Result& r : results[m]) v.push_back(r.frames / r.seconds);
+        return median(v);
+    };
     for (size_t m = 0; m < modes.size(); ++m) {
-        auto pick = [&](double Result::*field) {
-            std::vector<double> v;
-            for (const Result& r : results[m]) v.push_back(r.*field);
-            return median(v);
-        };
-        const double cpu = pick(&Result::playCpu);
-        std::vector<double> perFrame;
-        for (const Result& r : results[m]) perFrame.push_back(r.playCpu * 1000 / r.frames);
-        const double frameCpu = median(perFrame);
-        if (modes[m] == "bare") {
-            bareCpu = cpu;
-            bareFrame = frameCpu;
-        }
-        std::printf("%-14s %10.1f %9.1f %9.1f %8.3f %10.2f %7.1f %12.3f %10.2f\n",
-                    modes[m].c_str(), pick(&Result::startupMs), pick(&Result::firstRssMb),
-                    pick(&Result::peakRssMb), cpu, bareCpu > 0 ? cpu / bareCpu : 0,
-                    pick(&Result::frames) / seconds, frameCpu,
-                    bareFrame > 0 ? frameCpu / bareFrame : 0);
+        const double cpu = pick(m, &Result::playCpu);
+        double bareCpu = 0;
+        for (size_t b = 0; b < modes.size(); ++b)
+            if (modes[b] == bareOf(modes[m])) bareCpu = pick(b, &Result::playCpu);
+        std::printf("%-13s %10.1f %9.1f %9.1f %8.3f %9.2f %9.3f %8.2f %7.2f %12.3f\n",
+                    modes[m].c_str(), pick(m, &Result::startupMs), pick(m, &Result::firstRssMb),
+                    pick(m, &Result::peakRssMb), cpu, bareCpu > 0 ? cpu / bareCpu : 0,
+                    framesPerSecond(m), pick(m, &Result::medianFrameMs),
+                    pick(m, &Result::p99FrameMs), cpu * 1000 / pick(m, &Result::frames));
     }
     return 0;
 }

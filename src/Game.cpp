@@ -44,12 +44,15 @@ const sf::Vector2f kLeftCeiling(16, 16), kRightCeiling(368, 16), kCentreCeiling(
 const sf::Vector2f kLeftLedge(16, 160), kRightLedge(368, 160), kCentre(192, 144);
 const sf::Vector2f kPowerupSpot(197, 160);
 
+// An opaque colour gives the same pixels blended or not; unblended, the
+// software renderer skips reading what is underneath, the larger part of the
+// cost of a screen-sized fill.
 void fillRect(sf::RenderTarget& target, float x, float y, float width, float height,
               sf::Color color) {
     sf::RectangleShape rect(sf::Vector2f(width, height));
     rect.setPosition(x, y);
     rect.setFillColor(color);
-    target.draw(rect);
+    target.draw(rect, color.a == 255 ? sf::RenderStates(sf::BlendNone) : sf::RenderStates::Default);
 }
 
 // Without a font the texts are left out.
