@@ -3,6 +3,7 @@
 #include "Devices.h"
 #include "FramePacer.h"
 #include "Game.h"
+#include "GameWindow.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -12,13 +13,14 @@ namespace FrameLoop {
 
 // A close request ends the loop only at the next check, so the pass that
 // received it still updates and draws once.
-int run(sf::RenderWindow& window, Game& game) {
+int run(GameWindow& screen, Game& game) {
+    sf::RenderWindow& window = screen.renderWindow();
     bool hasFocus = true;
     FramePacer pacer;
     while (window.isOpen()) {
         game.input.devices->beginFrame();
         sf::Event event;
-        while (window.pollEvent(event)) {
+        while (window.isOpen() && window.pollEvent(event)) {
             switch (event.type) {
                 case sf::Event::Closed:
                     window.close();
@@ -30,15 +32,19 @@ int run(sf::RenderWindow& window, Game& game) {
                     hasFocus = true;
                     break;
                 case sf::Event::Resized:
-                    if (event.size.width > 0 && event.size.height > 0)
-                        window.setSize(keepAspect(event.size.width, event.size.height));
+                    screen.onResized(event.size.width, event.size.height);
+                    break;
+                case sf::Event::KeyPressed:
+                    if (GameWindow::isFullscreenToggle(event.key, game.input, game.titleActive))
+                        screen.toggleFullscreen();
                     break;
                 default:
                     break;
             }
         }
         if (hasFocus) game.update();
-        window.clear(sf::Color(222, 238, 214, 255));
+        screen.clear();
+        game.view.setViewport(screen.pictureViewport());
         game.draw(window);
         window.display();
         pacer.waitForNextFrame();

@@ -1,6 +1,7 @@
 #include "Assets.h"
 #include "FrameLoop.h"
 #include "Game.h"
+#include "GameWindow.h"
 #include "Random.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -14,22 +15,22 @@ int main() {
     Random::seed(static_cast<unsigned>(std::time(nullptr)));
     Random::seed(static_cast<unsigned>(Random::next()));
 
-    auto window = std::make_unique<sf::RenderWindow>(sf::VideoMode(800, 600, 32), "Quillmarsh",
-                                                     sf::Style::Default, sf::ContextSettings());
     // Paced by the frame loop's own deadlines: the window library's limit
     // loses every oversleep and runs the game about 1 % slow.
-    window->setKeyRepeatEnabled(false);
+    auto window = std::make_unique<sf::RenderWindow>();
+    auto icon = std::make_unique<sf::Image>();
+    GameWindow screen(*window, *icon);
+    screen.open(false, {800, 600});
 
     Assets::loadAll();
 
-    auto icon = std::make_unique<sf::Image>();
     if (const sf::Texture* iconTexture = Assets::getTexture("icon.png")) {
         *icon = iconTexture->copyToImage();
         FrameLoop::setIcon(*window, *icon);
     }
 
     auto game = std::make_unique<Game>();
-    const int status = FrameLoop::run(*window, *game);
+    const int status = FrameLoop::run(screen, *game);
 
     Assets::unloadAll();
     game.reset();

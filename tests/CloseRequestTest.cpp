@@ -4,9 +4,11 @@
 // it, then sends the request a window manager sends when the user clicks the
 // close button.
 #include "FrameLoop.h"
+#include "GameWindow.h"
 #include "GameTestSupport.h"
 #include "Player.h"
 
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 
 #include <gtest/gtest.h>
@@ -179,7 +181,9 @@ TEST_P(CloseRequest, EndsTheFrameLoopWithStatusZero) {
     screen.enter(game, keys);
 
     CloseRequester requester(window.getSystemHandle(), screen.spots);
-    const int status = FrameLoop::run(window, game);
+    const sf::Image noIcon;
+    GameWindow gameWindow(window, noIcon);
+    const int status = FrameLoop::run(gameWindow, game);
 
     EXPECT_TRUE(requester.sawScreen()) << "the screen never showed in the window";
     EXPECT_EQ(status, 0);

@@ -21,7 +21,7 @@ game_pid=
 wid=
 keep_work=
 cleanup() {
-  for key in a s d w j Escape; do xdotool keyup "$key" 2>/dev/null || true; done
+  for key in a s d w j Escape F11; do xdotool keyup "$key" 2>/dev/null || true; done
   if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
   if [ -z "$keep_work" ]; then rm -rf "$work"; fi
 }
@@ -56,6 +56,46 @@ hold() {
   sleep "$2"
   xdotool keyup "$1"
   sleep 0.2
+}
+
+# Holds a key down until the window's pixel at (x, y) turns the wanted colour
+# (a hold bar has filled), however fast or slow the game runs.
+hold_until() {
+  local key=$1 x=$2 y=$3 want=$4
+  xdotool keydown "$key"
+  for _ in $(seq 1 150); do
+    [ "$(window_pixel "$x" "$y")" = "$want" ] && break
+    sleep 0.1
+  done
+  xdotool keyup "$key"
+  [ "$(window_pixel "$x" "$y")" = "$want" ] || fail "holding $key did not turn ($x, $y) to $want"
+  sleep 0.3
+}
+
+# On the title screen of an 800x600 window: chooses the keyboard and binds the
+# five controls, Left, Down, Right, Jump and Shoot, to the keys given, then
+# waits until the arena shows. The right end of the keyboard panel darkens once
+# the device is chosen, and the right end of control row i once that control
+# is bound (window pixels: the title is drawn at twice its size). The key held
+# for the device goes on to bind Left.
+bind_controls() {
+  local panel bound_row="81,91,98" i=0 key  # the row grey under a bound control's overlay
+  panel=$(window_pixel 580 318)
+  xdotool keydown "$1"
+  for _ in $(seq 1 150); do
+    [ "$(window_pixel 580 318)" != "$panel" ] && break
+    sleep 0.1
+  done
+  for key in "$@"; do
+    if [ "$i" -lt 4 ]; then
+      hold_until "$key" 786 $((360 + 50 * i)) "$bound_row"
+    else
+      # Once Shoot is bound the title leaves 60 frames later: hold on until
+      # the arena's open air shows at world (60, 50).
+      hold_until "$key" 120 96 "222,238,214"
+    fi
+    i=$((i + 1))
+  done
 }
 
 # Colour of the window's pixel (x, y) in a fresh screenshot, as "r,g,b".
