@@ -3,14 +3,14 @@
 #include <SFML/Window/Joystick.hpp>
 #include <SFML/Window/Keyboard.hpp>
 
-#ifdef QUILLMARSH_X11_KEYBOARD
+#ifdef QUILLMARSH_X11
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #endif
 
 namespace {
 
-#ifdef QUILLMARSH_X11_KEYBOARD
+#ifdef QUILLMARSH_X11
 // The X key symbol the window library asks about for each sf::Keyboard::Key,
 // in key code order.
 constexpr KeySym keySymbols[Devices::keyCount] = {

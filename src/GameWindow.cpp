@@ -98,3 +98,18 @@ bool GameWindow::isFullscreenToggle(const sf::Event::KeyEvent& key, const Input&
     }
     return true;
 }
+
+// Xlib's macros (None among them) would clash with the window library's names
+// above, so it comes last.
+#ifdef QUILLMARSH_X11
+#include <X11/Xlib.h>
+#endif
+
+bool GameWindow::displayAvailable() {
+#ifdef QUILLMARSH_X11
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XCloseDisplay(display);
+#endif
+    return true;
+}

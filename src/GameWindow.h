@@ -39,6 +39,9 @@ public:
     /// The picture's area as a fraction of the window, for the game's view.
     sf::FloatRect pictureViewport() const;
 
+    /// Can a window be opened at all? False, for one, without a graphical
+    /// display, where the window library would abort the process.
+    static bool displayAvailable();
     /// The largest 4:3 area of a `screen`-sized window, centred, as fractions.
     static sf::FloatRect letterbox(sf::Vector2u screen);
     /// Does this key press toggle fullscreen (F11, or Alt+Enter)? Never on the
