@@ -586,7 +586,12 @@ void Game::drawTitle(sf::RenderTarget& window, bool animated) {
     view.setCenter(200, 150);
     window.setView(view);
 
-    fillRect(window, 0, 0, 400, 300, kStone);
+    // The stone covers the whole view: where the view fills the target, as it
+    // does but in fullscreen, clearing gives the same pixels far cheaper.
+    if (view.getViewport() == sf::FloatRect(0, 0, 1, 1))
+        window.clear(kStone);
+    else
+        fillRect(window, 0, 0, 400, 300, kStone);
     fillRect(window, 144, 0, 32, 300, kPaper);
     if (animated) {
         for (const sf::Vector2f& p : backdropPoints) fillRect(window, p.x, p.y, 1, 1, kNightBlue);
