@@ -1,0 +1,363 @@
+#include "ReplayFile.h"
+
+#include "UserFiles.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#ifndef QUILLMARSH_VERSION
+#error "QUILLMARSH_VERSION must name the game's version (set from the CMake project)"
+#endif
+
+std::uint64_t ReplayData::passCount() const {
+    std::uint64_t total = 0;
+    for (const ReplayRun& run : runs) total += run.count;
+    return total;
+}
+
+namespace ReplayFile {
+
+namespace {
+
+// magic, format version, version length: the start of every format's header.
+constexpr std::size_t kFixedHeader = sizeof kMagic + 2 + 1;
+
+void putLittle(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+void putVarint(std::string& out, std::uint64_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<char>(value | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<char>(value));
+}
+
+bool isYesNo(ReplayQuery::Kind kind) {
+    return kind == ReplayQuery::Key || kind == ReplayQuery::Connected ||
+           kind == ReplayQuery::Button || kind == ReplayQuery::HasAxis;
+}
+
+bool hasSecond(ReplayQuery::Kind kind) {
+    return kind == ReplayQuery::Button || kind == ReplayQuery::HasAxis ||
+           kind == ReplayQuery::Axis;
+}
+
+// Reads within [at, end); every read checks the bytes left first, so no count
+// read from the file is trusted before it is held against them.
+class Reader {
+public:
+    Reader(const unsigned char* at, const unsigned char* end) : at(at), end(end) {}
+
+    std::size_t left() const { return static_cast<std::size_t>(end - at); }
+    bool done() const { return at == end; }
+
+    bool byte(std::uint8_t& value) {
+        if (at == end) return false;
+        value = *at++;
+        return true;
+    }
+    bool little(std::uint64_t& value, int bytes) {
+        if (left() < static_cast<std::size_t>(bytes)) return false;
+        value = 0;
+        for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(*at++) << (8 * i);
+        return true;
+    }
+    // Unsigned LEB128 of at most 32 bits, in its shortest form.
+    bool varint(std::uint32_t& value) {
+        std::uint64_t result = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (at == end) return false;
+            const std::uint8_t b = *at++;
+            result |= static_cast<std::uint64_t>(b & 0x7f) << (7 * i);
+            if (!(b & 0x80)) {
+                if (i > 0 && b == 0) return false;
+                if (result > 0xffffffffu) return false;
+                value = static_cast<std::uint32_t>(result);
+                return true;
+            }
+        }
+        return false;
+    }
+    bool bytes(std::string& out, std::size_t size) {
+        if (left() < size) return false;
+        out.assign(reinterpret_cast<const char*>(at), size);
+        at += size;
+        return true;
+    }
+    Reader take(std::size_t size) {
+        Reader part(at, at + size);
+        at += size;
+        return part;
+    }
+
+private:
+    const unsigned char* at;
+    const unsigned char* end;
+};
+
+bool parsePass(Reader in, ReplayPass& pass, std::string& problem) {
+    std::uint8_t flags = 0;
+    if (!in.byte(flags) || (flags & ~1u)) {
+        problem = "its flags byte is wrong";
+        return false;
+    }
+    pass.updates = flags & 1;
+    // Each query takes at least two bytes.
+    pass.queries.reserve(in.left() / 2);
+    while (!in.done()) {
+        std::uint8_t tag = 0;
+        in.byte(tag);
+        const unsigned kind = tag & 0x07;
+        if (kind >= ReplayQuery::kindCount || (tag & 0xf0)) {
+            problem = "query " + std::to_string(pass.queries.size() + 1) + " is of no known kind";
+            return false;
+        }
+        ReplayQuery q;
+        q.kind = static_cast<ReplayQuery::Kind>(kind);
+        bool ok = in.varint(q.first);
+        if (isYesNo(q.kind)) {
+            q.answer = (tag >> 3) & 1;
+        } else if (tag & 0x08) {
+            ok = false;
+        }
+        if (ok && q.kind == ReplayQuery::ButtonCount) ok = in.varint(q.answer);
+        if (ok && hasSecond(q.kind)) ok = in.varint(q.second);
+        if (ok && q.kind == ReplayQuery::Axis) {
+            std::uint64_t bits = 0;
+            ok = in.little(bits, 4);
+            q.answer = static_cast<std::uint32_t>(bits);
+        }
+        if (!ok) {
+            problem = "query " + std::to_string(pass.queries.size() + 1) + " is malformed";
+            return false;
+        }
+        pass.queries.push_back(q);
+    }
+    return true;
+}
+
+// The stream and the digest: everything the payload holds after the seed.
+bool parseStream(Reader& in, ReplayData& data, std::string& error) {
+    std::uint32_t kindCount = 0;
+    // A pass kind takes at least two bytes: its length and its flags.
+    if (!in.varint(kindCount) || kindCount > in.left() / 2) {
+        error = "the replay is damaged: it claims more pass kinds than its bytes can hold";
+        return false;
+    }
+    data.kinds.resize(kindCount);
+    for (std::uint32_t k = 0; k < kindCount; ++k) {
+        std::uint32_t size = 0;
+        if (!in.varint(size) || size == 0 || size > in.left()) {
+            error = "the replay is damaged: pass kind " + std::to_string(k) +
+                    " claims more bytes than are left";
+            return false;
+        }
+        std::string problem;
+        if (!parsePass(in.take(size), data.kinds[k], problem)) {
+            error = "the replay is damaged: in pass kind " + std::to_string(k) + ", " + problem;
+            return false;
+        }
+    }
+
+    std::uint32_t runCount = 0;
+    // A run takes at least two bytes.
+    if (!in.varint(runCount) || runCount > in.left() / 2) {
+        error = "the replay is damaged: it claims more runs of passes than its bytes can hold";
+        return false;
+    }
+    data.runs.resize(runCount);
+    std::uint64_t passes = 0;
+    for (ReplayRun& run : data.runs) {
+        if (!in.varint(run.kind) || !in.varint(run.count)) {
+            error = "the replay is damaged: a run of passes is malformed";
+            return false;
+        }
+        if (run.kind >= kindCount || run.count == 0) {
+            error = "the replay is damaged: a run names pass kind " + std::to_string(run.kind) +
+                    " of " + std::to_string(kindCount) + ", " + std::to_string(run.count) +
+                    " times";
+            return false;
+        }
+        passes += run.count;
+        if (passes > kMaxPasses) {
+            error = "the replay is damaged: it claims more than " + std::to_string(kMaxPasses) +
+                    " passes";
+            return false;
+        }
+    }
+
+    std::uint64_t digest = 0;
+    if (!in.little(digest, 8) || !in.done()) {
+        error = "the replay is damaged: its stream does not end where its header says";
+        return false;
+    }
+    data.digest = digest;
+    return true;
+}
+
+}  // namespace
+
+const char* gameVersion() { return QUILLMARSH_VERSION; }
+
+std::string encodePass(const ReplayPass& pass) {
+    std::string out(1, static_cast<char>(pass.updates ? 1 : 0));
+    unsigned char buffer[kMaxQueryBytes];
+    for (const ReplayQuery& q : pass.queries) {
+        const unsigned char* end = putQuery(buffer, q.kind, q.first, q.second, q.answer);
+        out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(end - buffer));
+    }
+    return out;
+}
+
+std::string encode(const std::string& version, std::uint32_t seed,
+                   const std::vector<std::string>& passKinds, const std::vector<ReplayRun>& runs,
+                   std::uint64_t digest) {
+    std::string payload;
+    putLittle(payload, seed, 4);
+    putVarint(payload, passKinds.size());
+    for (const std::string& kind : passKinds) {
+        putVarint(payload, kind.size());
+        payload += kind;
+    }
+    putVarint(payload, runs.size());
+    for (const ReplayRun& run : runs) {
+        putVarint(payload, run.kind);
+        putVarint(payload, run.count);
+    }
+    putLittle(payload, digest, 8);
+
+    std::string out(kMagic, sizeof kMagic);
+    putLittle(out, kFormatVersion, 2);
+    out.push_back(static_cast<char>(version.size()));
+    out += version;
+    putLittle(out, payload.size(), 4);
+    out += payload;
+    putLittle(out, fnv1a(out.data(), out.size()), 8);
+    return out;
+}
+
+std::string encode(const ReplayData& data) {
+    std::vector<std::string> kinds;
+    kinds.reserve(data.kinds.size());
+    for (const ReplayPass& pass : data.kinds) kinds.push_back(encodePass(pass));
+    return encode(data.gameVersion, data.seed, kinds, data.runs, data.digest);
+}
+
+bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
+    data = ReplayData();
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    Reader in(begin, begin + bytes.size());
+    const std::string magic(kMagic, sizeof kMagic);
+    if (bytes.empty()) {
+        error = "the file is empty";
+        return false;
+    }
+    if (bytes.compare(0, magic.size(), magic, 0, std::min(magic.size(), bytes.size())) != 0) {
+        error = "not a Quillmarsh replay (it does not begin with \"QMREPLAY\")";
+        return false;
+    }
+    const std::string cutInHeader = "the replay is truncated: it ends inside its header";
+    if (bytes.size() < kFixedHeader) {
+        error = cutInHeader;
+        return false;
+    }
+    in.take(sizeof kMagic);
+    std::uint64_t format = 0;
+    std::uint8_t versionLength = 0;
+    in.little(format, 2);
+    in.byte(versionLength);
+    std::string version;
+    if (!in.bytes(version, versionLength)) {
+        error = cutInHeader;
+        return false;
+    }
+    bool printable = versionLength > 0 && versionLength <= kMaxVersionLength;
+    for (char c : version) printable = printable && c > ' ' && c < 127;
+    if (!printable) {
+        error = "the replay is damaged: its header names no game version";
+        return false;
+    }
+    const std::string ours = gameVersion();
+    if (format != kFormatVersion) {
+        error = "written by Quillmarsh " + version + " in replay format " + std::to_string(format) +
+                "; Quillmarsh " + ours + " reads replay format " + std::to_string(kFormatVersion);
+        return false;
+    }
+    if (version != ours) {
+        error = "recorded by Quillmarsh " + version + "; this is Quillmarsh " + ours +
+                ", which plays only replays of its own version";
+        return false;
+    }
+
+    std::uint64_t payloadSize = 0;
+    if (!in.little(payloadSize, 4)) {
+        error = cutInHeader;
+        return false;
+    }
+    const std::uint64_t expected = kFixedHeader + versionLength + 4 + payloadSize + 8;
+    if (bytes.size() < expected) {
+        error = "the replay is truncated: " + std::to_string(bytes.size()) + " of its " +
+                std::to_string(expected) + " bytes are there";
+        return false;
+    }
+    if (bytes.size() > expected) {
+        error = "the replay is damaged: " + std::to_string(bytes.size() - expected) +
+                " bytes follow its end";
+        return false;
+    }
+    const std::size_t checked = static_cast<std::size_t>(expected - 8);
+    std::uint64_t checksum = 0;
+    Reader(begin + checked, begin + bytes.size()).little(checksum, 8);
+    if (checksum != fnv1a(begin, checked)) {
+        error = "the replay is damaged: its checksum does not match its contents";
+        return false;
+    }
+
+    Reader payload = in.take(static_cast<std::size_t>(payloadSize));
+    std::uint64_t seed = 0;
+    ReplayData decoded;
+    if (!payload.little(seed, 4)) {
+        error = "the replay is damaged: it has no seed";
+        return false;
+    }
+    if (!parseStream(payload, decoded, error)) return false;
+    decoded.gameVersion = version;
+    decoded.seed = static_cast<std::uint32_t>(seed);
+    data = std::move(decoded);
+    return true;
+}
+
+bool load(const std::string& path, ReplayData& data, std::string& error) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
+        error = path + ": too large to be a replay (" + std::to_string(info.st_size) + " bytes)";
+        return false;
+    }
+    std::string bytes;
+    if (!UserFiles::readWhole(path, bytes, error)) return false;
+    if (decode(bytes, data, error)) return true;
+    error = path + ": " + error;
+    return false;
+}
+
+std::string describe(const ReplayQuery& q) {
+    const std::string first = std::to_string(q.first);
+    const std::string signedFirst = std::to_string(static_cast<std::int32_t>(q.first));
+    const std::string signedSecond = std::to_string(static_cast<std::int32_t>(q.second));
+    switch (q.kind) {
+        case ReplayQuery::Key: return "isKeyPressed(" + signedFirst + ")";
+        case ReplayQuery::Connected: return "isJoystickConnected(" + first + ")";
+        case ReplayQuery::ButtonCount: return "getButtonCount(" + first + ")";
+        case ReplayQuery::Button:
+            return "isButtonPressed(" + first + ", " + std::to_string(q.second) + ")";
+        case ReplayQuery::HasAxis: return "hasAxis(" + first + ", " + signedSecond + ")";
+        case ReplayQuery::Axis: return "getAxisPosition(" + first + ", " + signedSecond + ")";
+    }
+    return "an unknown query";
+}
+
+}  // namespace ReplayFile

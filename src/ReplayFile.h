@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The replay file: the seed the Game was built from, every answer the devices
+// gave, pass by pass, and a digest of the game at the end. The layout is
+// described byte by byte in docs/replays.md.
+
+/// One device query of a pass: which one, its arguments and the answer given.
+struct ReplayQuery {
+    enum Kind : std::uint8_t { Key, Connected, ButtonCount, Button, HasAxis, Axis };
+    static constexpr int kindCount = 6;
+
+    Kind kind = Key;
+    std::uint32_t first = 0;   ///< the key (as its 32-bit pattern), or the gamepad
+    std::uint32_t second = 0;  ///< the button or the axis; 0 for the other kinds
+    std::uint32_t answer = 0;  ///< 0 or 1, the button count, or the axis position's float bits
+
+    /// Same query asked (kind and arguments), whatever the answer.
+    bool asks(const ReplayQuery& other) const {
+        return kind == other.kind && first == other.first && second == other.second;
+    }
+    bool operator==(const ReplayQuery& other) const { return asks(other) && answer == other.answer; }
+};
+
+/// One kind of pass: whether the game updated, and the queries asked, in order.
+struct ReplayPass {
+    bool updates = true;
+    std::vector<ReplayQuery> queries;
+
+    bool operator==(const ReplayPass& other) const {
+        return updates == other.updates && queries == other.queries;
+    }
+};
+
+/// `count` consecutive passes, each equal to pass kind `kind`.
+struct ReplayRun {
+    std::uint32_t kind = 0;
+    std::uint32_t count = 0;
+};
+
+/// A decoded replay.
+struct ReplayData {
+    std::string gameVersion;
+    std::uint32_t seed = 0;
+    std::vector<ReplayPass> kinds;  ///< the distinct passes, each once
+    std::vector<ReplayRun> runs;    ///< the session, as runs of those passes
+    std::uint64_t digest = 0;       ///< GameDigest of the game after the last pass
+
+    /// Number of passes the runs add up to.
+    std::uint64_t passCount() const;
+};
+
+namespace ReplayFile {
+
+/// The first eight bytes of every replay.
+constexpr char kMagic[8] = {'Q', 'M', 'R', 'E', 'P', 'L', 'A', 'Y'};
+/// The layout this program writes and reads.
+constexpr std::uint16_t kFormatVersion = 1;
+/// Longest game version string a file may carry.
+constexpr std::size_t kMaxVersionLength = 32;
+/// Most passes a replay may hold (about 19 days at 60 passes a second).
+constexpr std::uint64_t kMaxPasses = 100000000;
+/// Largest file load() reads.
+constexpr std::uint64_t kMaxFileBytes = 256ull << 20;
+/// Most bytes one encoded query takes.
+constexpr std::size_t kMaxQueryBytes = 16;
+
+/// The version of this game, written into every replay it records.
+const char* gameVersion();
+
+/// The file extension of replays, with its dot.
+constexpr const char* kExtension = ".qmreplay";
+
+/// Writes one query of a pass's bytes at `out`; returns the end of what was written.
+inline unsigned char* putQuery(unsigned char* out, ReplayQuery::Kind kind, std::uint32_t first,
+                               std::uint32_t second, std::uint32_t answer) {
+    auto varint = [&out](std::uint32_t value) {
+        while (value >= 0x80) {
+            *out++ = static_cast<unsigned char>(value | 0x80);
+            value >>= 7;
+        }
+        *out++ = static_cast<unsigned char>(value);
+    };
+    const bool yesNo = kind == ReplayQuery::Key || kind == ReplayQuery::Connected ||
+                       kind == ReplayQuery::Button || kind == ReplayQuery::HasAxis;
+    *out++ = static_cast<unsigned char>(kind | (yesNo && answer ? 0x08 : 0));
+    varint(first);
+    if (kind == ReplayQuery::ButtonCount) varint(answer);
+    if (kind == ReplayQuery::Button || kind == ReplayQuery::HasAxis || kind == ReplayQuery::Axis)
+        varint(second);
+    if (kind == ReplayQuery::Axis) {
+        for (int shift = 0; shift < 32; shift += 8)
+            *out++ = static_cast<unsigned char>(answer >> shift);
+    }
+    return out;
+}
+
+/// The bytes of one pass kind: its flags byte, then its queries.
+std::string encodePass(const ReplayPass& pass);
+
+/// The whole file, from pass kinds already in their bytes (encodePass).
+std::string encode(const std::string& gameVersion, std::uint32_t seed,
+                   const std::vector<std::string>& passKinds, const std::vector<ReplayRun>& runs,
+                   std::uint64_t digest);
+/// The whole file of `data`.
+std::string encode(const ReplayData& data);
+
+/// Reads a whole file's bytes. False with one sentence in `error` when they
+/// are not a replay this game can play.
+bool decode(const std::string& bytes, ReplayData& data, std::string& error);
+
+/// Reads and decodes the file at `path`; the error names the file.
+bool load(const std::string& path, ReplayData& data, std::string& error);
+
+/// How a query reads in messages, e.g. "isButtonPressed(0, 3)".
+std::string describe(const ReplayQuery& query);
+
+/// FNV-1a, 64 bits, continuing from `hash`.
+inline std::uint64_t fnv1a(const void* bytes, std::size_t size,
+                           std::uint64_t hash = 0xcbf29ce484222325ull) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= p[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+}  // namespace ReplayFile

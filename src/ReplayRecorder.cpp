@@ -1,0 +1,103 @@
+#include "ReplayRecorder.h"
+
+#include "GameDigest.h"
+
+#include <cstring>
+
+ReplayRecorder::ReplayRecorder(Devices& devices, std::uint32_t seed)
+    : devices(devices), seedValue(seed), open(1024) {}
+
+void ReplayRecorder::beginFrame() { devices.beginFrame(); }
+
+void ReplayRecorder::beginPass(bool updates) {
+    if (passes > 0) closePass();
+    ++passes;
+    open[0] = updates ? 1 : 0;
+    used = 1;
+}
+
+// Most passes repeat the one before: one size check and one comparison.
+void ReplayRecorder::closePass() {
+    if (!runs.empty()) {
+        const std::string& last = kinds[runs.back().kind];
+        if (last.size() == used && std::memcmp(last.data(), open.data(), used) == 0) {
+            ++runs.back().count;
+            return;
+        }
+    }
+    const std::uint32_t kind = kindOfOpenPass();
+    if (kind == kinds.size()) {
+        kinds.emplace_back(reinterpret_cast<const char*>(open.data()), used);
+        kindIndex.emplace(kinds.back(), kind);
+    }
+    runs.push_back(ReplayRun{kind, 1});
+}
+
+std::uint32_t ReplayRecorder::kindOfOpenPass() const {
+    const auto found = kindIndex.find(std::string(reinterpret_cast<const char*>(open.data()), used));
+    return found == kindIndex.end() ? static_cast<std::uint32_t>(kinds.size()) : found->second;
+}
+
+void ReplayRecorder::note(ReplayQuery::Kind kind, std::uint32_t first, std::uint32_t second,
+                          std::uint32_t answer) const {
+    if (passes == 0) return;
+    if (used + ReplayFile::kMaxQueryBytes > open.size()) open.resize(open.size() * 2);
+    const unsigned char* end = ReplayFile::putQuery(open.data() + used, kind, first, second, answer);
+    used = static_cast<std::size_t>(end - open.data());
+}
+
+bool ReplayRecorder::isKeyPressed(int key) const {
+    const bool down = devices.isKeyPressed(key);
+    note(ReplayQuery::Key, static_cast<std::uint32_t>(key), 0, down);
+    return down;
+}
+
+bool ReplayRecorder::isJoystickConnected(unsigned id) const {
+    const bool connected = devices.isJoystickConnected(id);
+    note(ReplayQuery::Connected, id, 0, connected);
+    return connected;
+}
+
+unsigned ReplayRecorder::getButtonCount(unsigned id) const {
+    const unsigned count = devices.getButtonCount(id);
+    note(ReplayQuery::ButtonCount, id, 0, count);
+    return count;
+}
+
+bool ReplayRecorder::isButtonPressed(unsigned id, unsigned button) const {
+    const bool down = devices.isButtonPressed(id, button);
+    note(ReplayQuery::Button, id, button, down);
+    return down;
+}
+
+bool ReplayRecorder::hasAxis(unsigned id, int axis) const {
+    const bool has = devices.hasAxis(id, axis);
+    note(ReplayQuery::HasAxis, id, static_cast<std::uint32_t>(axis), has);
+    return has;
+}
+
+float ReplayRecorder::getAxisPosition(unsigned id, int axis) const {
+    const float position = devices.getAxisPosition(id, axis);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &position, sizeof bits);
+    note(ReplayQuery::Axis, id, static_cast<std::uint32_t>(axis), bits);
+    return position;
+}
+
+std::string ReplayRecorder::encode(const Game& game) const {
+    const std::uint64_t digest = GameDigest::of(game);
+    if (passes == 0) return ReplayFile::encode(ReplayFile::gameVersion(), seedValue, {}, {}, digest);
+
+    // The open pass is added to copies: encoding does not close it.
+    std::vector<std::string> allKinds = kinds;
+    std::vector<ReplayRun> allRuns = runs;
+    const std::string last(reinterpret_cast<const char*>(open.data()), used);
+    if (!allRuns.empty() && allKinds[allRuns.back().kind] == last) {
+        ++allRuns.back().count;
+    } else {
+        const std::uint32_t kind = kindOfOpenPass();
+        if (kind == allKinds.size()) allKinds.push_back(last);
+        allRuns.push_back(ReplayRun{kind, 1});
+    }
+    return ReplayFile::encode(ReplayFile::gameVersion(), seedValue, allKinds, allRuns, digest);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Devices.h"
+#include "ReplayFile.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Game;
+
+// Records a session while it plays: wraps the real devices, passes every
+// query on to them and writes down, pass by pass, which query was asked, with
+// which arguments, and what it answered. Identical consecutive passes are
+// kept as one pass and a count, and each distinct pass is stored once.
+//
+// The frame loop calls beginFrame() (forwarded), polls the window, then
+// beginPass(updates) before the pass's update; Game::input.devices points at
+// the recorder.
+class ReplayRecorder : public Devices {
+public:
+    /// Records the answers of `devices`, which must outlive the recorder;
+    /// `seed` is the value the game's generator was seeded with before the
+    /// Game was built.
+    ReplayRecorder(Devices& devices, std::uint32_t seed);
+
+    /// Forwards to the wrapped devices (the real ones take their snapshot).
+    void beginFrame() override;
+    /// Starts the next pass; `updates` says whether the game updates in it.
+    /// Queries asked before the first pass are answered but not recorded.
+    void beginPass(bool updates);
+
+    bool isKeyPressed(int key) const override;
+    bool isJoystickConnected(unsigned id) const override;
+    unsigned getButtonCount(unsigned id) const override;
+    bool isButtonPressed(unsigned id, unsigned button) const override;
+    bool hasAxis(unsigned id, int axis) const override;
+    float getAxisPosition(unsigned id, int axis) const override;
+
+    /// The whole replay file as it stands: the passes so far, the one under
+    /// way included, and the digest of `game` now. Call it between passes or
+    /// after the current pass's update.
+    std::string encode(const Game& game) const;
+
+    /// Passes begun so far.
+    std::uint64_t passCount() const { return passes; }
+    /// The seed given at construction.
+    std::uint32_t seed() const { return seedValue; }
+
+private:
+    void note(ReplayQuery::Kind kind, std::uint32_t first, std::uint32_t second,
+              std::uint32_t answer) const;
+    void closePass();
+    // The index of the open pass's bytes among the stored kinds, or the number
+    // of stored kinds if they are new.
+    std::uint32_t kindOfOpenPass() const;
+
+    Devices& devices;
+    std::uint32_t seedValue;
+    std::uint64_t passes = 0;
+
+    // The open pass's bytes, written in place: used bytes, then spare room.
+    mutable std::vector<unsigned char> open;
+    mutable std::size_t used = 0;
+
+    std::vector<std::string> kinds;
+    std::unordered_map<std::string, std::uint32_t> kindIndex;
+    std::vector<ReplayRun> runs;
+};

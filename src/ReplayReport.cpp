@@ -1,0 +1,44 @@
+#include "ReplayReport.h"
+
+#include "Game.h"
+#include "Player.h"
+
+ReplayReport::ReplayReport(const Game& game)
+    : game(game),
+      waveIndex(game.waveIndex),
+      waveFrame(game.waveFrame),
+      dead(game.player && game.player->dead),
+      ending(game.endingActive) {}
+
+void ReplayReport::afterPass() {
+    ++passCount;
+    const std::string at = " at pass " + std::to_string(passCount);
+    const std::string wave = std::to_string(game.waveIndex + 1);
+
+    // A wave begins with the first run of its script, which moves waveFrame off 0.
+    if (game.waveFrame > 0 && (waveFrame == 0 || waveIndex != game.waveIndex))
+        events.push_back("wave " + wave + " began" + at);
+    const bool deadNow = game.player && game.player->dead;
+    if (deadNow && !dead) events.push_back("death in wave " + wave + at);
+    // The ending stops every update: score and time are final from its first pass.
+    if (game.endingActive && !ending) {
+        events.push_back("victory" + at + ": score " + std::to_string(game.finalScore()) +
+                         ", time " + std::to_string(game.finalSeconds()) + " seconds");
+    }
+    waveIndex = game.waveIndex;
+    waveFrame = game.waveFrame;
+    dead = deadNow;
+    ending = game.endingActive;
+}
+
+std::vector<std::string> ReplayReport::lines() const {
+    std::vector<std::string> all{"passes " + std::to_string(passCount)};
+    all.insert(all.end(), events.begin(), events.end());
+    return all;
+}
+
+std::string ReplayReport::text() const {
+    std::string out;
+    for (const std::string& line : lines()) out += line + "\n";
+    return out;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Game;
+
+// The facts of a session, gathered by looking at the Game after each pass and
+// printed one per line (waves counted from 1, as the screens show them: 1 to 9
+// the enemy waves, 10 the boss, 11 the way out):
+//   passes <N>
+//   wave <W> began at pass <P>
+//   death in wave <W> at pass <P>
+//   victory at pass <P>: score <S>, time <T> seconds
+// The first line counts every pass; the others follow in the order they
+// happened. Passes are numbered from 1.
+class ReplayReport {
+public:
+    /// Watches `game`, which must outlive the report, from its present state.
+    explicit ReplayReport(const Game& game);
+
+    /// Looks at the game after the pass just played.
+    void afterPass();
+
+    /// Passes seen.
+    std::uint64_t passes() const { return passCount; }
+    /// The fact lines, in the order above, without line ends.
+    std::vector<std::string> lines() const;
+    /// The fact lines, each ending in a newline.
+    std::string text() const;
+
+private:
+    const Game& game;
+    std::uint64_t passCount = 0;
+    std::vector<std::string> events;
+    int waveIndex;
+    int waveFrame;
+    bool dead;
+    bool ending;
+};

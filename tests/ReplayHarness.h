@@ -1,0 +1,143 @@
+#pragma once
+
+#include "FakeDevices.h"
+#include "Game.h"
+#include "GameDigest.h"
+#include "Random.h"
+#include "ReplayFile.h"
+#include "ReplayPlayer.h"
+#include "ReplayRecorder.h"
+#include "ReplayReport.h"
+
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The frame loop's pass, run the way the game runs it, for recording and
+// playing back replays in-process:
+//   devices.beginFrame(); [events]; recorder.beginPass(updates) or
+//   player.beginPass(updates); if (updates) game.update();
+//   target.clear(222, 238, 214); game.draw(target); display.
+// Every pass is drawn: drawing takes random numbers.
+
+/// The frame loop's clear colour.
+inline const sf::Color kReplayClearColour(222, 238, 214, 255);
+
+/// A keyboard and gamepads set by a bot. There is no real keyboard to take a
+/// snapshot of, so beginFrame() does nothing.
+class BotDevices : public FakeDevices {
+public:
+    void beginFrame() override {}
+};
+
+/// A render target that takes every draw call and shows nothing: the game's
+/// draw() runs in full (and draws its random numbers) without the rasteriser.
+/// Used to search for a bot's moves quickly; recordings and playbacks that
+/// tests check draw into a real RenderTexture.
+class NullTarget : public sf::RenderTarget {
+public:
+    NullTarget() { initialize(); }
+    sf::Vector2u getSize() const override { return {800, 600}; }
+    bool setActive(bool) override { return false; }
+};
+
+/// Where the passes are drawn: an 800x600 RenderTexture, or nothing.
+class PassCanvas {
+public:
+    explicit PassCanvas(bool real) {
+        if (real) {
+            texture = std::make_unique<sf::RenderTexture>();
+            texture->create(800, 600);
+        }
+    }
+    sf::RenderTarget& target() {
+        if (texture) return *texture;
+        return null;
+    }
+    void display() {
+        if (texture) texture->display();
+    }
+
+private:
+    std::unique_ptr<sf::RenderTexture> texture;
+    NullTarget null;
+};
+
+/// A Game built from `seed` and recorded pass by pass, its controls set on `devices`.
+class RecordedSession {
+public:
+    RecordedSession(std::uint32_t seed, PassCanvas& canvas)
+        : canvas(canvas), recorder(devices, seed) {
+        Random::seed(seed);
+        game = std::make_unique<Game>();
+        game->input.devices = &recorder;
+        report = std::make_unique<ReplayReport>(*game);
+    }
+
+    /// One pass of the frame loop with the controls as they are set now.
+    void pass(bool updates = true) {
+        update(updates);
+        draw();
+    }
+    /// The pass up to its update.
+    void update(bool updates = true) {
+        recorder.beginFrame();
+        recorder.beginPass(updates);
+        if (updates) game->update();
+    }
+    /// The rest of the pass: clear, draw, display.
+    void draw() {
+        canvas.target().clear(kReplayClearColour);
+        game->draw(canvas.target());
+        canvas.display();
+        report->afterPass();
+    }
+
+    PassCanvas& canvas;
+    BotDevices devices;
+    ReplayRecorder recorder;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<ReplayReport> report;
+};
+
+/// What a playback came to.
+struct PlaybackResult {
+    bool verified = false;          ///< ReplayPlayer::finish said so
+    std::string verdict;            ///< its verdict line
+    std::uint64_t desyncPass = 0;   ///< 0 when it did not leave the replay
+    std::vector<std::string> facts; ///< ReplayReport's lines
+    std::uint64_t digest = 0;       ///< GameDigest of the game at the end
+};
+
+/// Plays `data` back as the frame loop will: seed, build the Game, then pass
+/// after pass until the player says the replay has ended (or at most
+/// `maxPasses` passes, when given).
+inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
+                               std::uint64_t maxPasses = UINT64_MAX) {
+    Random::seed(data.seed);
+    Game game;
+    ReplayPlayer player(data);
+    game.input.devices = &player;
+    ReplayReport report(game);
+    bool updates = true;
+    for (std::uint64_t n = 0; n < maxPasses; ++n) {
+        player.beginFrame();
+        if (!player.beginPass(updates)) break;
+        if (updates) game.update();
+        canvas.target().clear(kReplayClearColour);
+        game.draw(canvas.target());
+        canvas.display();
+        report.afterPass();
+    }
+    PlaybackResult result;
+    result.verified = player.finish(game);
+    result.verdict = player.verdict();
+    result.desyncPass = player.desynchronisedAt();
+    result.facts = report.lines();
+    result.digest = GameDigest::of(game);
+    return result;
+}

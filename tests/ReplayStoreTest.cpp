@@ -1,0 +1,146 @@
+// Where replays are kept: one file per session named after its start, the
+// newest twenty kept, and a folder that cannot be made costs one line of
+// output while the game plays on.
+
+#include "InputBot.h"
+#include "ReplayStore.h"
+#include "UserFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 2026-12-15 17:30:05 UTC.
+constexpr std::time_t kStart = 1797355805;
+
+// A fresh folder under /tmp and the UTC zone, both undone afterwards.
+class ReplayStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        hadTz = tz != nullptr;
+        if (tz) oldTz = tz;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        char pattern[] = "/tmp/replaystore-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        if (hadTz)
+            setenv("TZ", oldTz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        std::system(("rm -rf '" + root + "'").c_str());
+    }
+
+    void touch(const std::string& path, const std::string& contents = "old") {
+        std::string error;
+        ASSERT_TRUE(UserFiles::writeAtomically(path, contents, error)) << error;
+    }
+    static std::string read(const std::string& path) {
+        std::string contents, error;
+        UserFiles::readWhole(path, contents, error);
+        return contents;
+    }
+
+    std::string root;
+    std::string oldTz;
+    bool hadTz = false;
+};
+
+TEST_F(ReplayStoreTest, NamesTheFileAfterTheStartAndKeepsItForTheSession) {
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    EXPECT_EQ(ReplayStore::defaultFolder(), root + "/quillmarsh/replays");
+    unsetenv("XDG_DATA_HOME");
+
+    const std::string folder = root + "/data/replays";
+    ReplayStore store(folder, kStart);
+    EXPECT_EQ(store.path(), "");
+    ASSERT_TRUE(store.save("first"));
+    EXPECT_EQ(store.path(), folder + "/2026-12-15_17-30-05.qmreplay");
+    ASSERT_TRUE(store.save("second, whole"));
+    EXPECT_EQ(read(store.path()), "second, whole");
+
+    // Two more sessions started in the same second.
+    ReplayStore again(folder, kStart), third(folder, kStart);
+    ASSERT_TRUE(again.save("a"));
+    ASSERT_TRUE(third.save("b"));
+    EXPECT_EQ(again.path(), folder + "/2026-12-15_17-30-05-2.qmreplay");
+    EXPECT_EQ(third.path(), folder + "/2026-12-15_17-30-05-3.qmreplay");
+    EXPECT_EQ(read(store.path()), "second, whole");
+    EXPECT_EQ(ReplayStore::list(folder),
+              (std::vector<std::string>{"2026-12-15_17-30-05.qmreplay", "2026-12-15_17-30-05-2.qmreplay",
+                                        "2026-12-15_17-30-05-3.qmreplay"}));
+}
+
+TEST_F(ReplayStoreTest, KeepsTheNewestTwentyAndLeavesOtherFilesAlone) {
+    const std::string folder = root + "/replays";
+    std::string error;
+    ASSERT_TRUE(UserFiles::makeFolders(folder, error));
+    // 25 older replays, one a minute, oldest first; the sixth minute has two
+    // sessions, and the cut falls between them: "-2" is the later one, though
+    // it sorts first by name.
+    std::vector<std::string> older;
+    for (int i = 0; i < 24; ++i) {
+        older.push_back(ReplayStore::stamp(kStart - 3600 + 60 * i) + ".qmreplay");
+        if (i == 5) older.push_back(ReplayStore::stamp(kStart - 3600 + 60 * i) + "-2.qmreplay");
+    }
+    for (const std::string& name : older) touch(folder + "/" + name);
+    const std::vector<std::string> others = {"notes.txt", "2026-12-15_16-00-00.qmreplay.bak",
+                                             "2026-12-15_16-00-00-0.qmreplay", "1999-1-1_0-0-0.qmreplay"};
+    for (const std::string& name : others) touch(folder + "/" + name);
+    ASSERT_EQ(::mkdir((folder + "/2026-12-15_16-00-00.qmreplay").c_str(), 0700), 0);
+
+    ReplayStore store(folder, kStart);
+    ASSERT_TRUE(store.save("now"));
+
+    std::vector<std::string> expected(older.begin() + 6, older.end());
+    expected.push_back("2026-12-15_17-30-05.qmreplay");
+    EXPECT_EQ(ReplayStore::list(folder), expected);
+    EXPECT_EQ(expected.size(), ReplayStore::kKept);
+    EXPECT_EQ(expected.front(), "2026-12-15_16-35-05-2.qmreplay");
+    for (const std::string& name : others) EXPECT_EQ(read(folder + "/" + name), "old") << name;
+    struct stat info;
+    EXPECT_EQ(::stat((folder + "/2026-12-15_16-00-00.qmreplay").c_str(), &info), 0);
+}
+
+// A regular file stands where the data folder should be.
+TEST_F(ReplayStoreTest, AFolderThatCannotBeMadeGivesOneLineAndThePlayGoesOn) {
+    touch(root + "/data");
+    ReplayStore store(root + "/data/replays", kStart);
+
+    PassCanvas canvas(false);
+    RecordedSession session(7, canvas);
+    TitlePlayer title(false);
+    testing::internal::CaptureStdout();
+    bool saves[3];
+    for (bool& saved : saves) {
+        for (int i = 0; i < 30; ++i) {
+            applyControls(session.devices, title.next(*session.game), false);
+            session.pass();
+        }
+        saved = store.save(session.recorder.encode(*session.game));
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_FALSE(saves[0] || saves[1] || saves[2]);
+    EXPECT_EQ(out, "Replays are not saved: cannot make the folder " + root +
+                       "/data: Not a directory\n");
+    EXPECT_EQ(store.path(), "");
+    // The keyboard was chosen on pass 40 and Left bound on pass 81.
+    EXPECT_TRUE(session.game->input.deviceChosen);
+    EXPECT_TRUE(session.game->input.bound[0]);
+    EXPECT_EQ(session.recorder.passCount(), 90u);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Recording a session and playing it back: the round trip through the file,
+// the committed replays of whole runs, and a replay the game leaves.
+
+#include "InputBot.h"
+#include "Player.h"
+#include "UserFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A short session, recorded with every pass drawn into a render texture: the
+// title with its device choice and bindings, the walk to the pedestal, an
+// Escape pause, passes without the focus, until wave 1 has run a while.
+struct ShortRun {
+    std::string bytes;             // the file, encoded after the last pass
+    std::string bytesAtRunStart;   // encoded right after the update that started the run
+    std::uint64_t digestAtRunStart = 0;
+    std::uint64_t digest = 0;      // of the game after the last pass
+    std::vector<std::string> facts;
+    std::uint64_t titleEndPass = 0, runStartPass = 0, passes = 0;
+};
+
+ShortRun recordShortRun(bool gamepad, std::uint32_t seed) {
+    PassCanvas canvas(true);
+    RecordedSession session(seed, canvas);
+    Game& game = *session.game;
+    TitlePlayer title(gamepad);
+    ShortRun run;
+    Controls last;
+    std::uint64_t pass = 0;
+    while (game.titleActive) {
+        last = title.next(game);
+        applyControls(session.devices, last, gamepad);
+        session.pass();
+        ++pass;
+    }
+    run.titleEndPass = pass;
+    while (!game.runStarted && pass < 2000) {
+        last = walkToPedestal(game, last);
+        applyControls(session.devices, last, gamepad);
+        session.update();
+        ++pass;
+        if (game.runStarted) {
+            // The run's shake starts now and the draw below takes its first step.
+            run.bytesAtRunStart = session.recorder.encode(game);
+            run.digestAtRunStart = GameDigest::of(game);
+            run.runStartPass = pass;
+        }
+        session.draw();
+    }
+    for (int i = 0; i < 400 || game.waveFrame < 30; ++i) {
+        Controls c;
+        c.escape = i == 20 || i == 50;  // paused for 30 passes
+        applyControls(session.devices, c, gamepad);
+        session.pass(i < 100 || i % 7 != 0);  // some passes without the focus
+        ++pass;
+    }
+    run.passes = pass;
+    run.bytes = session.recorder.encode(game);
+    run.digest = GameDigest::of(game);
+    run.facts = session.report->lines();
+    return run;
+}
+
+const ShortRun& shortRun(bool gamepad) {
+    static const ShortRun keyboard = recordShortRun(false, 3);
+    static const ShortRun pad = recordShortRun(true, 4);
+    return gamepad ? pad : keyboard;
+}
+
+ReplayData decoded(const std::string& bytes) {
+    ReplayData data;
+    std::string error;
+    EXPECT_TRUE(ReplayFile::decode(bytes, data, error)) << error;
+    return data;
+}
+
+class ReplayRoundTrip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReplayRoundTrip, PlaysBackToTheSameStateAndFacts) {
+    const ShortRun& run = shortRun(GetParam());
+    ASSERT_GT(run.runStartPass, run.titleEndPass);
+    ASSERT_EQ(run.facts.size(), 2u);
+    EXPECT_EQ(run.facts[1].rfind("wave 1 began at pass ", 0), 0u) << run.facts[1];
+
+    const ReplayData data = decoded(run.bytes);
+    EXPECT_EQ(data.passCount(), run.passes);
+    EXPECT_EQ(run.facts[0], "passes " + std::to_string(run.passes));
+    PassCanvas canvas(true);
+    const PlaybackResult played = playBack(data, canvas);
+    EXPECT_TRUE(played.verified) << played.verdict;
+    EXPECT_EQ(played.digest, run.digest);
+    EXPECT_EQ(played.facts, run.facts);
+    EXPECT_EQ(played.verdict, "replay verified: " + std::to_string(data.passCount()) +
+                                  " passes, digest " + GameDigest::hex(run.digest) + " matches");
+
+    // Saved between a pass's update and its draw, as a run's end is: the
+    // digest leaves out what drawing changes.
+    const ReplayData early = decoded(run.bytesAtRunStart);
+    EXPECT_EQ(early.passCount(), run.runStartPass);
+    PassCanvas quick(false);
+    const PlaybackResult playedEarly = playBack(early, quick);
+    EXPECT_TRUE(playedEarly.verified) << playedEarly.verdict;
+    EXPECT_EQ(playedEarly.digest, run.digestAtRunStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ReplayRoundTrip, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Gamepad" : "Keyboard"; });
+
+// Gives pass `pass` (from 1) a changed copy of its kind, leaving every other pass as it was.
+ReplayData withPassChanged(ReplayData data, std::uint64_t pass,
+                           const std::function<void(ReplayPass&)>& change) {
+    std::vector<ReplayRun> runs;
+    std::uint64_t first = 1;
+    for (const ReplayRun& run : data.runs) {
+        const std::uint64_t end = first + run.count;
+        if (pass >= first && pass < end) {
+            ReplayPass changed = data.kinds[run.kind];
+            change(changed);
+            data.kinds.push_back(changed);
+            const auto before = static_cast<std::uint32_t>(pass - first);
+            const auto after = static_cast<std::uint32_t>(end - pass - 1);
+            if (before) runs.push_back({run.kind, before});
+            runs.push_back({static_cast<std::uint32_t>(data.kinds.size() - 1), 1});
+            if (after) runs.push_back({run.kind, after});
+        } else {
+            runs.push_back(run);
+        }
+        first = end;
+    }
+    data.runs = runs;
+    return data;
+}
+
+struct Desync {
+    const char* name;
+    bool gamepad;
+    bool fromRunStart;  // else from the first pass
+    int pass;           // the pass to change, counted from there
+    std::function<void(ReplayPass&)> change;
+    int reportedAfter;      // passes after the changed one at which the desync is reported
+    const char* message;    // a part of the verdict
+};
+
+void flipQuery(ReplayPass& pass, ReplayQuery::Kind kind, std::uint32_t first) {
+    for (ReplayQuery& q : pass.queries)
+        if (q.kind == kind && q.first == first) q.answer = !q.answer;
+}
+
+const Desync kDesyncs[] = {
+    // Escape: the game pauses and asks for nothing more in that pass.
+    {"EscapeDown", false, true, 10,
+     [](ReplayPass& p) { flipQuery(p, ReplayQuery::Key, sf::Keyboard::Escape); }, 0,
+     "the game asked 1 of the pass's 6 recorded queries; the next was isKeyPressed(0)"},
+    // A gamepad seen on the title: the game asks for its buttons next.
+    {"GamepadConnected", false, false, 10,
+     [](ReplayPass& p) { flipQuery(p, ReplayQuery::Connected, 0); }, 0,
+     "query 2: the game asked getButtonCount(0) where the replay has isJoystickConnected(1)"},
+    // A pass without the focus: no update, no queries.
+    {"FocusLost", true, true, 70, [](ReplayPass& p) { p.updates = false; }, 0,
+     "the game asked 0 of the pass's 6 recorded queries; the next was isKeyPressed(36)"},
+    // Right held for one pass: the same queries all along, another end.
+    {"RightHeld", false, true, 70,
+     [](ReplayPass& p) { flipQuery(p, ReplayQuery::Key, sf::Keyboard::D); }, -1,
+     "the game's digest is "},
+};
+
+void PrintTo(const Desync& c, std::ostream* out) { *out << c.name; }
+
+class ReplayDesync : public ::testing::TestWithParam<Desync> {};
+
+TEST_P(ReplayDesync, IsReportedAtThePassWhereTheGameLeftTheReplay) {
+    const Desync& c = GetParam();
+    const ShortRun& run = shortRun(c.gamepad);
+    const ReplayData data = decoded(run.bytes);
+    const std::uint64_t pass = (c.fromRunStart ? run.runStartPass : 0) + c.pass;
+    const ReplayData changed = withPassChanged(data, pass, c.change);
+    ASSERT_EQ(changed.passCount(), data.passCount());
+
+    PassCanvas canvas(false);
+    const PlaybackResult played = playBack(changed, canvas);
+    EXPECT_FALSE(played.verified);
+    const std::uint64_t expected = c.reportedAfter < 0 ? data.passCount() : pass + c.reportedAfter;
+    EXPECT_EQ(played.desyncPass, expected);
+    const std::string at = c.reportedAfter < 0
+                               ? "replay desynchronised after the last pass (" +
+                                     std::to_string(expected) + "), "
+                               : "replay desynchronised at pass " + std::to_string(expected) + ", ";
+    EXPECT_EQ(played.verdict.rfind(at, 0), 0u) << played.verdict;
+    EXPECT_NE(played.verdict.find(c.message), std::string::npos) << played.verdict;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplayDesync, ::testing::ValuesIn(kDesyncs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
