@@ -7,6 +7,9 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Err.hpp>
 
+#include <AL/alc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <list>
@@ -54,6 +57,16 @@ std::size_t voicesStarted = 0;
 sf::Music* currentTrack = nullptr;
 bool muted = false;
 
+// No audio device: nothing is loaded and every sound and music call returns at once.
+bool silent = false;
+bool forceSilent = false;
+
+// The volume the game last set on each track, before the music scale: the
+// scale can then change at any time and still give exactly volume * scale.
+std::map<const sf::Music*, float> trackVolumes;
+float musicScale = 1;
+float effectsScale = 1;
+
 sf::Texture* blankTexture = nullptr;
 
 const float kDefaultVolume = 50;
@@ -91,6 +104,25 @@ bool alreadyLoaded(bool loaded, const std::string& name, bool endLine) {
     return loaded;
 }
 
+// Opens and closes the default device the way the audio library will, but
+// without its error messages when there is none.
+bool audioDeviceOpens() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) return false;
+    alcCloseDevice(device);
+    return true;
+}
+
+void setTrackVolume(sf::Music* track, float volume) {
+    trackVolumes[track] = volume;
+    track->setVolume(volume * musicScale);
+}
+
+float clampScale(float scale) {
+    if (!(scale > 0)) return 0;  // NaN too
+    return std::min(scale, 1.f);
+}
+
 template <class T>
 void destroyAll(std::map<std::string, T*>& registry) {
     for (auto& entry : registry) delete entry.second;
@@ -126,6 +158,7 @@ bool loadFont(const std::string& name) {
 }
 
 bool loadSoundBuffer(const std::string& name) {
+    if (silent) return false;
     if (alreadyLoaded(soundBuffers.count(name) > 0, name, false))
         return false;
     return openAndRegister(
@@ -134,21 +167,33 @@ bool loadSoundBuffer(const std::string& name) {
 }
 
 bool loadMusic(const std::string& name) {
+    if (silent) return false;
     if (alreadyLoaded(musicTracks.count(name) > 0, name, false))
         return false;
     auto* track = new sf::Music;
     track->setLoop(true);
-    track->setVolume(kDefaultVolume);
-    return openAndRegister(musicTracks, musicFolder, name, track,
-                           [](sf::Music& m, const std::string& path) { return m.openFromFile(path); });
+    if (!openAndRegister(musicTracks, musicFolder, name, track,
+                         [](sf::Music& m, const std::string& path) { return m.openFromFile(path); }))
+        return false;
+    setTrackVolume(track, kDefaultVolume);
+    return true;
 }
 
 void loadAll() {
+    silent = forceSilent || !audioDeviceOpens();
+    if (silent) {
+        std::printf("No audio device: the game runs silent.\n");
+        std::fflush(stdout);
+    }
     for (const char* name : pictureFiles) loadTexture(name);
     loadFont(fontFile);
     for (const char* name : soundFiles) loadSoundBuffer(name);
     for (const char* name : musicFiles) loadMusic(name);
 }
+
+bool audioAvailable() { return !silent; }
+
+void forceNoAudioDeviceForTesting(bool force) { forceSilent = force; }
 
 void unloadAll() {
     destroyAll(textures);
@@ -159,6 +204,7 @@ void unloadAll() {
     soundPool.clear();
     destroyAll(soundBuffers);
     destroyAll(musicTracks);
+    trackVolumes.clear();
     // The track is gone; keeping its address would leave later music calls
     // writing into freed memory.
     currentTrack = nullptr;
@@ -198,18 +244,21 @@ void unloadFont(const std::string& name) { destroyOne(fonts, name); }
 
 void unloadMusic(const std::string& name) {
     auto it = musicTracks.find(name);
-    if (it != musicTracks.end() && it->second == currentTrack) currentTrack = nullptr;
+    if (it == musicTracks.end()) return;
+    if (it->second == currentTrack) currentTrack = nullptr;
+    trackVolumes.erase(it->second);
     destroyOne(musicTracks, name);
 }
 
 void playSound(const std::string& name) {
+    if (silent) return;
     // A buffer that failed to load plays nothing rather than an empty voice.
     auto it = soundBuffers.find(name);
     if (it != soundBuffers.end()) {
         auto* voice = new sf::Sound(*it->second);
         soundPool.push_back(voice);
         voice->play();
-        voice->setVolume(kDefaultVolume);
+        voice->setVolume(kDefaultVolume * effectsScale);
         ++voicesStarted;
     }
     for (auto voice = soundPool.begin(); voice != soundPool.end();) {
@@ -223,6 +272,7 @@ void playSound(const std::string& name) {
 }
 
 sf::Music* findMusic(const std::string& name) {
+    if (silent) return nullptr;
     auto it = musicTracks.find(name);
     if (it == musicTracks.end()) {
         std::printf("Unable to find song: %s!\n", name.c_str());
@@ -232,10 +282,11 @@ sf::Music* findMusic(const std::string& name) {
 }
 
 void playMusic(const std::string& name) {
+    if (silent) return;
     sf::Music* previous = currentTrack;
     currentTrack = findMusic(name);
     if (currentTrack) {
-        if (muted) currentTrack->setVolume(0);
+        if (muted) setTrackVolume(currentTrack, 0);
         currentTrack->play();
     }
     // The noise of the game-over screen plays over the track that was on, which
@@ -247,28 +298,46 @@ void playMusic(const std::string& name) {
 }
 
 void stopMusic(const std::string& name) {
+    if (silent) return;
     if (sf::Music* track = findMusic(name)) track->stop();
 }
 
 void setMusicVolume(const std::string& name, float volume) {
-    if (sf::Music* track = findMusic(name)) track->setVolume(muted ? 0 : volume);
+    if (silent) return;
+    if (sf::Music* track = findMusic(name)) setTrackVolume(track, muted ? 0 : volume);
 }
 
 void setCurrentMusicVolume(float volume) {
-    if (currentTrack) currentTrack->setVolume(muted ? 0 : volume);
+    if (currentTrack) setTrackVolume(currentTrack, muted ? 0 : volume);
 }
 
 void toggleMute() {
     muted = !muted;
-    if (currentTrack) currentTrack->setVolume(muted ? 0 : kDefaultVolume);
+    if (currentTrack) setTrackVolume(currentTrack, muted ? 0 : kDefaultVolume);
 }
 
 bool isMuted() { return muted; }
+
+void setVolumeScales(float music, float effects) {
+    musicScale = clampScale(music);
+    effectsScale = clampScale(effects);
+    for (auto& entry : musicTracks) {
+        auto volume = trackVolumes.find(entry.second);
+        if (volume != trackVolumes.end()) entry.second->setVolume(volume->second * musicScale);
+    }
+    for (sf::Sound* voice : soundPool) voice->setVolume(kDefaultVolume * effectsScale);
+}
+
+float musicVolumeScale() { return musicScale; }
+
+float effectsVolumeScale() { return effectsScale; }
 
 std::size_t soundPoolSize() { return soundPool.size(); }
 
 std::size_t soundsStarted() { return voicesStarted; }
 
 sf::Music* currentMusic() { return currentTrack; }
+
+const sf::Sound* newestVoice() { return soundPool.empty() ? nullptr : soundPool.back(); }
 
 }  // namespace Assets

@@ -6,6 +6,7 @@
 namespace sf {
 class Font;
 class Music;
+class Sound;
 class Texture;
 }  // namespace sf
 
@@ -13,6 +14,10 @@ class Texture;
 // tracks, keyed by bare file name, with sound-effect and music playback on top.
 // loadAll() runs once after the window opens; unloadAll() once at exit.
 // Messages about missing or repeated files go to standard output.
+//
+// Without an audio device (loadAll() checks first), the game runs silent: no
+// sound buffer or track is loaded and every sound and music call below does
+// nothing and prints nothing; isMuted() still follows toggleMute().
 namespace Assets {
 
 /// The files loadAll() reads, in its order: the pictures, the font, the sound
@@ -27,7 +32,14 @@ bool loadFont(const std::string& name);
 bool loadSoundBuffer(const std::string& name);
 bool loadMusic(const std::string& name);
 /// Loads the game's whole list: pictures and the font, then sounds and music.
+/// Before any sound is made it checks once that an audio device opens; if none
+/// does, it says `No audio device: the game runs silent.` and loads no sound.
 void loadAll();
+/// Whether the last loadAll() found an audio device (true before any loadAll()).
+bool audioAvailable();
+/// Test hook: while `force` is true, loadAll() acts as if no audio device
+/// could be opened.
+void forceNoAudioDeviceForTesting(bool force);
 /// Destroys textures, fonts, voices, sound buffers, then music, in that order.
 void unloadAll();
 
@@ -55,6 +67,12 @@ void setCurrentMusicVolume(float volume);
 /// Mutes or unmutes the music; sound effects always play.
 void toggleMute();
 bool isMuted();
+/// Scales every volume the game sets from now on, and those already set: the
+/// tracks' by `music`, the voices' by `effects`, each clamped to 0..1 (1, the
+/// default, is the game's own volume exactly). A muted track stays at 0.
+void setVolumeScales(float music, float effects);
+float musicVolumeScale();
+float effectsVolumeScale();
 
 /// Number of voices in the sound pool (playing or not yet swept).
 std::size_t soundPoolSize();
@@ -62,5 +80,7 @@ std::size_t soundPoolSize();
 std::size_t soundsStarted();
 /// The track last started, "static.ogg" aside; null if none.
 sf::Music* currentMusic();
+/// The voice started last while it is still in the pool; null if none.
+const sf::Sound* newestVoice();
 
 }  // namespace Assets

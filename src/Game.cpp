@@ -6,6 +6,7 @@
 #include "Entity.h"
 #include "Flyer.h"
 #include "Lunger.h"
+#include "Particle.h"
 #include "Player.h"
 #include "Powerup.h"
 #include "Projectile.h"
@@ -487,7 +488,10 @@ void Game::placeCamera(sf::RenderTarget& window) {
         const int r1 = Random::next();
         const float m = static_cast<float>(level.shakeMagnitude);
         const int r2 = Random::next();
-        view.setCenter(200.f + m * 2.f * (r2 / kRandMax) - m, 152.f + m * 2.f * (r1 / kRandMax) - m);
+        if (noScreenShake)
+            view.setCenter(200, 152);
+        else
+            view.setCenter(200.f + m * 2.f * (r2 / kRandMax) - m, 152.f + m * 2.f * (r1 / kRandMax) - m);
         --level.shakeDuration;
     } else {
         view.setCenter(200, 152);
@@ -510,11 +514,49 @@ void Game::drawSpawnMarkers(sf::RenderTarget& window) {
     }
 }
 
+namespace {
+
+bool isFlash(const Entity* e) {
+    return e->type == EntityType::Particle && static_cast<const Particle*>(e)->kind == 7;
+}
+
+}  // namespace
+
+// Under reducedFlashing the flash particles go into one layer, in their turn,
+// and the layer is laid over the arena where the last of them comes in the
+// list: overlapping flashes then never add up past the layer's one alpha.
 void Game::drawEntities(sf::RenderTarget& window) {
+    std::size_t lastFlash = entities.size();
+    if (reducedFlashing) {
+        for (std::size_t i = 0; i < entities.size(); ++i)
+            if (isFlash(entities[i])) lastFlash = i;
+        if (lastFlash < entities.size()) {
+            if (flashLayer.getSize() != sf::Vector2u(400, 300))
+                flashLayer.create(400, 300, sf::ContextSettings(0));
+            // See-through white, so the edges blend to white and not to grey.
+            flashLayer.clear(sf::Color(255, 255, 255, 0));
+            flashLayer.setView(window.getView());
+        }
+    }
     for (std::size_t i = 0; i < entities.size(); ++i) {
+        if (i <= lastFlash && lastFlash < entities.size() && isFlash(entities[i])) {
+            static_cast<Particle*>(entities[i])->drawSteadyFlash(flashLayer);
+            if (i == lastFlash) layFlashes(window);
+            continue;
+        }
         entities[i]->draw(window);
         if (entities[i]->shielded) entities[i]->drawShieldMarker(window);
     }
+}
+
+void Game::layFlashes(sf::RenderTarget& window) {
+    flashLayer.display();
+    const sf::View& seen = window.getView();
+    sf::Sprite layer(flashLayer.getTexture());
+    layer.setScale(seen.getSize().x / 400.f, seen.getSize().y / 300.f);
+    layer.setPosition(seen.getCenter() - seen.getSize() / 2.f);
+    layer.setColor(sf::Color(255, 255, 255, kReducedFlashAlpha));
+    window.draw(layer);
 }
 
 // ---------------------------------------------------------------------------

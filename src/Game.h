@@ -72,6 +72,9 @@ public:
     AnimatedSprite* heroSprite = nullptr;
     Input input;
     sf::RenderTexture sceneTexture;
+    /// The flashes of one frame under reducedFlashing, laid over the arena at once
+    /// (made on first use).
+    sf::RenderTexture flashLayer;
     sf::View view;
     Level level;
     Player* player = nullptr;
@@ -93,6 +96,17 @@ public:
     bool escapeWasDown = false, escapeDown = false;
     bool paused = false;
     bool bossDefeated = false;
+
+    // Display options for the player's comfort (settings or command line). They
+    // change only the picture: the draw takes the same random numbers and counts
+    // the same timers down, so a run plays the same with them on or off.
+    /// Draws the arena without the shake's offset (the shake still counts down).
+    bool noScreenShake = false;
+    /// Draws the final explosion's flash particles still (not turned each frame),
+    /// centred on their points, and at most a quarter as bright: together they
+    /// add white at alpha kReducedFlashAlpha at most over any pixel.
+    bool reducedFlashing = false;
+    static constexpr int kReducedFlashAlpha = 64;
 
     // Alternation state of the wave scripts, set on each wave's first frame.
     bool sideFlag = false;
@@ -137,6 +151,7 @@ private:
     void placeCamera(sf::RenderTarget& window);
     void drawSpawnMarkers(sf::RenderTarget& window);
     void drawEntities(sf::RenderTarget& window);
+    void layFlashes(sf::RenderTarget& window);
     void drawBossWarning(sf::RenderTarget& window);
     void drawWaveBanner(sf::RenderTarget& window);
     void drawDeviceChoice(sf::RenderTarget& window);

@@ -103,3 +103,12 @@ void Particle::draw(sf::RenderTarget& target) {
     shape.setPosition(x, y);
     target.draw(shape);
 }
+
+void Particle::drawSteadyFlash(sf::RenderTarget& layer) {
+    Random::next();  // the angle draw() would turn it by
+    const int fade = static_cast<int>(255 * (static_cast<float>(life) / maxLife));
+    sf::RectangleShape shape(sf::Vector2f(width, height));
+    shape.setFillColor(sf::Color(255, 255, 255, static_cast<sf::Uint8>(fade)));
+    shape.setPosition(x - width / 2, y - height / 2);
+    layer.draw(shape, sf::RenderStates(sf::BlendNone));
+}

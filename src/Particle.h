@@ -10,6 +10,11 @@ public:
 
     void update() override;
     void draw(sf::RenderTarget& target) override;
+    /// The flash (kind 7) as the reduced-flashing option draws it into the
+    /// Game's flash layer: not turned, centred on its point, its remaining-life
+    /// alpha written as is (no blending, so overlaps do not add up). Takes the
+    /// random number draw() takes for the angle, and leaves it unused.
+    void drawSteadyFlash(sf::RenderTarget& layer);
 
     int kind;
     int life = 100;  ///< frames left

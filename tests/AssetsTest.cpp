@@ -1,5 +1,7 @@
 #include "Assets.h"
 #include "Game.h"
+#include "GameTestSupport.h"
+#include "Player.h"
 
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
@@ -88,6 +90,8 @@ protected:
     }
 
     void TearDown() override {
+        Assets::forceNoAudioDeviceForTesting(false);
+        Assets::setVolumeScales(1, 1);
         Assets::unloadAll();
         if (Assets::isMuted() != wasMuted) Assets::toggleMute();
         fs::current_path(repository);
@@ -397,4 +401,140 @@ TEST_F(AssetsTest, TheGameRunsWithCorruptFiles) {
         }
     }
     GetCapturedStdout();
+}
+
+// The player's volume settings scale what the game sets; at 1 nothing changes
+// (the tests above read the game's own volumes back at the default scales).
+TEST_F(AssetsTest, VolumeScalesScaleEveryVoiceAndTrackVolumeTheGameSets) {
+    writeMusic();
+    writeTone(root / "sfx/explode.wav", 5.0f);
+    ASSERT_TRUE(Assets::loadSoundBuffer("explode.wav"));
+    sf::Music* bgm = Assets::findMusic("bgm.ogg");
+    sf::Music* boss = Assets::findMusic("boss.ogg");
+    EXPECT_EQ(Assets::musicVolumeScale(), 1.f);
+    EXPECT_EQ(Assets::effectsVolumeScale(), 1.f);
+
+    Assets::playSound("explode.wav");
+    ASSERT_NE(Assets::newestVoice(), nullptr);
+    EXPECT_FLOAT_EQ(Assets::newestVoice()->getVolume(), 50);
+    EXPECT_FLOAT_EQ(bgm->getVolume(), 50);
+
+    // 50 %: the tracks already loaded and the voice already playing follow.
+    Assets::setVolumeScales(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(bgm->getVolume(), 25);
+    EXPECT_FLOAT_EQ(Assets::newestVoice()->getVolume(), 25);
+    Assets::playSound("explode.wav");
+    EXPECT_FLOAT_EQ(Assets::newestVoice()->getVolume(), 25);
+    Assets::playMusic("bgm.ogg");
+    Assets::setCurrentMusicVolume(40);
+    EXPECT_FLOAT_EQ(bgm->getVolume(), 20);
+    Assets::setMusicVolume("boss.ogg", 30);
+    EXPECT_FLOAT_EQ(boss->getVolume(), 15);
+    Assets::toggleMute();
+    EXPECT_FLOAT_EQ(bgm->getVolume(), 0);  // muted is still silent
+    Assets::toggleMute();
+    EXPECT_FLOAT_EQ(bgm->getVolume(), 25);
+
+    // Each scale on its own.
+    Assets::setVolumeScales(0.2f, 1);
+    EXPECT_FLOAT_EQ(bgm->getVolume(), 10);
+    EXPECT_FLOAT_EQ(boss->getVolume(), 6);
+    EXPECT_FLOAT_EQ(Assets::newestVoice()->getVolume(), 50);
+    Assets::setVolumeScales(1, 0);
+    EXPECT_FLOAT_EQ(bgm->getVolume(), 50);
+    EXPECT_FLOAT_EQ(boss->getVolume(), 30);
+    EXPECT_FLOAT_EQ(Assets::newestVoice()->getVolume(), 0);
+
+    // Back at 1 every volume is the game's own, exactly: what the audio
+    // library gives back for a source set to the game's value itself.
+    Assets::setVolumeScales(1, 1);
+    sf::Sound fifty, thirty;
+    fifty.setVolume(50);
+    thirty.setVolume(30);
+    EXPECT_EQ(bgm->getVolume(), fifty.getVolume());
+    EXPECT_EQ(boss->getVolume(), thirty.getVolume());
+    EXPECT_EQ(Assets::newestVoice()->getVolume(), fifty.getVolume());
+
+    // Out of range is clamped to 0..1.
+    Assets::setVolumeScales(3, -2);
+    EXPECT_EQ(Assets::musicVolumeScale(), 1.f);
+    EXPECT_EQ(Assets::effectsVolumeScale(), 0.f);
+    Assets::setVolumeScales(std::nanf(""), 0.5f);
+    EXPECT_EQ(Assets::musicVolumeScale(), 0.f);
+    EXPECT_EQ(Assets::effectsVolumeScale(), 0.5f);
+}
+
+// With no audio device the game runs silent: one line at loadAll(), no sound
+// loaded, every sound and music call a quiet no-op, and a game plays as usual.
+TEST_F(AssetsTest, WithoutAnAudioDeviceEverySoundCallIsAQuietNoOp) {
+    fs::current_path(repository);  // the real files, so only sound could be missing
+    Assets::forceNoAudioDeviceForTesting(true);
+    const std::size_t started = Assets::soundsStarted();
+    CaptureStdout();
+    CaptureStderr();
+    Assets::loadAll();
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(GetCapturedStdout(), "No audio device: the game runs silent.\n");
+    EXPECT_FALSE(Assets::audioAvailable());
+    EXPECT_NE(Assets::getTexture("boss.png"), nullptr);
+    EXPECT_NE(Assets::getDefaultFont(), nullptr);
+
+    CaptureStdout();
+    CaptureStderr();
+    EXPECT_FALSE(Assets::loadSoundBuffer("explode.wav"));
+    EXPECT_FALSE(Assets::loadMusic("bgm.ogg"));
+    for (const char* name : Assets::soundFiles) Assets::playSound(name);
+    EXPECT_EQ(Assets::findMusic("bgm.ogg"), nullptr);
+    for (const char* name : Assets::musicFiles) {
+        Assets::playMusic(name);
+        Assets::setMusicVolume(name, 30);
+        Assets::stopMusic(name);
+    }
+    Assets::setCurrentMusicVolume(20);
+    const bool muted = Assets::isMuted();
+    Assets::toggleMute();
+    EXPECT_NE(Assets::isMuted(), muted);  // the flag still follows, for the pedestal's icon
+    Assets::toggleMute();
+    Assets::setVolumeScales(0.5f, 0.5f);
+    EXPECT_EQ(Assets::soundPoolSize(), 0u);
+    EXPECT_EQ(Assets::soundsStarted(), started);
+    EXPECT_EQ(Assets::currentMusic(), nullptr);
+    EXPECT_EQ(Assets::newestVoice(), nullptr);
+
+    // A run with sounds and music: the entrance closes, the music starts, the
+    // player lands and gets hurt; the boss warning blares.
+    {
+        FakeDevices devices;
+        Game game;
+        skipTitle(game, devices);
+        game.player->hasProjectile = true;
+        for (int frame = 0; frame < 120; ++frame) game.update();
+        game.player->hurt();
+        game.waveIndex = 9;
+        game.waveCountdown = 179;
+        sf::RenderTexture canvas;
+        ASSERT_TRUE(canvas.create(800, 600));
+        for (int frame = 0; frame < 10; ++frame) {
+            game.update();
+            game.draw(canvas);
+        }
+        EXPECT_TRUE(game.runStarted);
+    }
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(Assets::soundPoolSize(), 0u);
+    EXPECT_EQ(Assets::soundsStarted(), started);
+
+    // The silent driver the tests use is a device.
+    Assets::unloadAll();
+    Assets::forceNoAudioDeviceForTesting(false);
+    CaptureStdout();
+    Assets::loadAll();
+    const std::string said = GetCapturedStdout();
+    const char* driver = std::getenv("ALSOFT_DRIVERS");
+    if (driver && std::string(driver) == "null") {
+        EXPECT_EQ(said, "");
+        EXPECT_TRUE(Assets::audioAvailable());
+        EXPECT_NE(Assets::findMusic("bgm.ogg"), nullptr);
+    }
 }

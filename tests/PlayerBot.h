@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 // A small player for whole-game tests. It presses the five controls through a
@@ -85,11 +86,14 @@ public:
             fake.release(sf::Keyboard::Escape);
     }
 
-    // One update, counted.
+    // One update, counted, then the optional afterStep (a test that draws
+    // every frame, as the frame loop does, draws there).
     void step() {
         game.update();
         ++frame;
+        if (afterStep) afterStep();
     }
+    std::function<void()> afterStep;
 
     // --- Title ------------------------------------------------------------
 

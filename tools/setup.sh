@@ -7,9 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 shift || true
 
-packages=(g++ cmake make pkg-config libsfml-dev libgtest-dev libbenchmark-dev
+packages=(g++ cmake make pkg-config libsfml-dev libopenal-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool x11-utils imagemagick python3-xlib libx11-dev libxtst-dev libgl1-mesa-dri
-          dpkg-dev file appstream desktop-file-utils)
+          dpkg-dev file appstream desktop-file-utils groff-base)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -65,6 +65,13 @@ for size in 16 22 24 32 48 64 128 256; do
   [ -f "$png" ] || fail "no ${size}x$size icon"
   [ "$(identify -format '%wx%h' "$png")" = "${size}x$size" ] || fail "$png is not ${size}x$size"
 done
+# The manual page, gzipped without a name or time stamp (gzip -9n), as Debian wants.
+manpage=$root/usr/share/man/man6/quillmarsh.6.gz
+[ -f "$manpage" ] || fail "no manual page usr/share/man/man6/quillmarsh.6.gz"
+gzip -t "$manpage" || fail "the manual page is not a good gzip file"
+zcat "$manpage" | cmp -s - "$source_dir/packaging/quillmarsh.6" || fail "the manual page is not packaging/quillmarsh.6"
+[ "$(od -An -tx1 -j3 -N5 "$manpage" | tr -d ' ')" = 0000000000 ] ||
+  fail "the manual page's gzip header keeps a name or a time stamp"
 metainfo=$root/usr/share/metainfo/io.github.quillmarsh.Quillmarsh.metainfo.xml
 [ -f "$metainfo" ] || fail "no AppStream metainfo"
 if command -v appstreamcli >/dev/null; then

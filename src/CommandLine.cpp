@@ -1,0 +1,172 @@
+#include "CommandLine.h"
+
+#ifndef QUILLMARSH_VERSION
+#error "QUILLMARSH_VERSION is set from the CMake project version"
+#endif
+
+namespace CommandLine {
+
+namespace {
+
+const std::string kProgram = "quillmarsh";
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// An argument as an error message shows it: in single quotes, at most 60
+// bytes, with control bytes as '?'.
+std::string shown(const std::string& argument) {
+    std::string out;
+    for (std::size_t i = 0; i < argument.size() && i < 60; ++i) {
+        const unsigned char c = static_cast<unsigned char>(argument[i]);
+        out += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    }
+    if (argument.size() > 60) out += "...";
+    return "'" + out + "'";
+}
+
+}  // namespace
+
+Options parse(int argc, const char* const* argv) {
+    Options options;
+    bool help = false, version = false, replayGiven = false;
+    std::string error;
+    auto fail = [&](const std::string& what) {
+        if (error.empty()) error = kProgram + ": " + what;
+    };
+
+    for (int i = 1; i < argc && error.empty(); ++i) {
+        const std::string argument = argv[i] ? argv[i] : "";
+        // --replay=FILE is the one option with a value in the same word.
+        std::string name = argument, inlineValue;
+        bool hasInlineValue = false;
+        const std::size_t equals = argument.find('=');
+        if (startsWith(argument, "--") && equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            inlineValue = argument.substr(equals + 1);
+            hasInlineValue = true;
+        }
+        const bool known = name == "--help" || name == "-h" || name == "--version" ||
+                           name == "--fullscreen" || name == "--windowed" || name == "--no-shake" ||
+                           name == "--reduce-flashing" || name == "--verify" ||
+                           name == "--no-record" || name == "--replay";
+        if (!known) {
+            if (startsWith(argument, "-") && argument != "-")
+                fail("unknown option " + shown(name));
+            else
+                fail("unexpected argument " + shown(argument) + " (to watch a replay: --replay FILE)");
+            break;
+        }
+        if (hasInlineValue && name != "--replay") {
+            fail("option " + shown(name) + " takes no value");
+            break;
+        }
+
+        if (name == "--help" || name == "-h") {
+            help = true;
+        } else if (name == "--version") {
+            version = true;
+        } else if (name == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (name == "--windowed") {
+            options.fullscreen = false;
+        } else if (name == "--no-shake") {
+            options.noShake = true;
+        } else if (name == "--reduce-flashing") {
+            options.reduceFlashing = true;
+        } else if (name == "--verify") {
+            options.verify = true;
+        } else if (name == "--no-record") {
+            options.noRecord = true;
+        } else {  // --replay
+            if (replayGiven) {
+                fail("option '--replay' given twice");
+                break;
+            }
+            replayGiven = true;
+            std::string file;
+            if (hasInlineValue) {
+                file = inlineValue;
+            } else if (i + 1 < argc && argv[i + 1] && !startsWith(argv[i + 1], "-")) {
+                file = argv[++i];
+            } else {
+                fail("option '--replay' needs a file name (one starting with '-' is given as --replay=FILE)");
+                break;
+            }
+            if (file.empty()) {
+                fail("option '--replay' needs a file name");
+                break;
+            }
+            options.replayFile = file;
+        }
+    }
+    if (error.empty() && options.verify && !replayGiven)
+        fail("option '--verify' needs --replay FILE");
+
+    if (!error.empty()) {
+        Options failed;
+        failed.action = Action::UsageError;
+        failed.error = error;
+        return failed;
+    }
+    if (help)
+        options.action = Action::ShowHelp;
+    else if (version)
+        options.action = Action::ShowVersion;
+    return options;
+}
+
+int exitStatus(const Options& options) {
+    switch (options.action) {
+        case Action::ShowHelp:
+        case Action::ShowVersion: return 0;
+        case Action::UsageError: return 2;
+        case Action::Play: break;
+    }
+    return -1;
+}
+
+std::string usage() {
+    return "usage: quillmarsh [OPTION]...\n"
+           "  -h, --help           show this help and exit\n"
+           "      --version        show the version and exit\n"
+           "      --fullscreen     start in fullscreen (the last of this and --windowed wins)\n"
+           "      --windowed       start in a window, whatever the settings say\n"
+           "      --no-shake       do not shake the screen\n"
+           "      --reduce-flashing  draw the explosion's flashes dim and still\n"
+           "      --replay FILE    watch the recorded session FILE instead of playing\n"
+           "      --verify         with --replay: check that FILE plays back as recorded, then exit\n"
+           "      --no-record      do not record this session in the replays folder\n";
+}
+
+std::string helpText() {
+    return "Quillmarsh: a single-screen arena action game.\n"
+           "\n" +
+           usage() +
+           "\n"
+           "Controls: there is no fixed key map. On the title screen, hold any key (or a\n"
+           "gamepad button) to choose the keyboard (or that gamepad), then hold the key\n"
+           "or button for each of Left, Down, Right, Jump and Shoot in turn.\n"
+           "  Left, Right        run\n"
+           "  Jump               jump; hold it for a higher jump\n"
+           "  Shoot              hold to charge a throw, release to throw\n"
+           "  Down               on the pedestal, standing still: mute or unmute the music\n"
+           "  Escape             pause and resume\n"
+           "  F11, Alt+Enter     switch between fullscreen and a window\n"
+           "  Tab                while watching a replay: hold for 4x speed\n"
+           "\n"
+           "Files:\n"
+           "  $XDG_CONFIG_HOME/quillmarsh/settings.ini  (default ~/.config/quillmarsh/settings.ini)\n"
+           "      the settings: fullscreen, window_width, window_height, music_volume,\n"
+           "      effects_volume, screen_shake, flashing; the file explains each\n"
+           "  $XDG_DATA_HOME/quillmarsh/replays/  (default ~/.local/share/quillmarsh/replays/)\n"
+           "      every session recorded, the newest 20 kept\n"
+           "\n"
+           "Exit status: 0 done; 1 no graphical display, or a replay that desynchronised;\n"
+           "2 a usage error or an unreadable replay. See quillmarsh(6).\n";
+}
+
+std::string versionText() { return kProgram + " " + QUILLMARSH_VERSION; }
+
+}  // namespace CommandLine

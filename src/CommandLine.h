@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The program's options, read from argv by a plain loop. The rules:
+// - Every option is spelled out in full (`-h` is the one short form); options
+//   may come in any order.
+// - --fullscreen and --windowed may both be given: the last one wins.
+// - --replay takes the next argument as its file (or --replay=FILE). A next
+//   argument that starts with '-' is taken for a forgotten file name, not as
+//   the file: such a file is given as --replay=FILE or ./FILE. --replay may be
+//   given once.
+// - --verify needs --replay; --no-record is allowed with it (a replay being
+//   watched is never recorded anyway).
+// - Anything else, a missing value, or a word that is no option is an error.
+//   An error wins over --help and --version; --help wins over --version.
+namespace CommandLine {
+
+/// What the program is to do.
+enum class Action {
+    Play,         ///< run the game (or watch the replay) with the options below
+    ShowHelp,     ///< print helpText() on standard output, exit 0
+    ShowVersion,  ///< print versionText() on standard output, exit 0
+    UsageError,   ///< print `error`, then usage(), on standard error, exit 2
+};
+
+struct Options {
+    Action action = Action::Play;  ///< what to do; the fields below matter for Play
+    std::string error;             ///< UsageError: one line, no newline, e.g. "quillmarsh: unknown option '--foo'"
+    std::optional<bool> fullscreen;  ///< --fullscreen (true) or --windowed (false), the last given; unset: the settings decide
+    bool noShake = false;          ///< --no-shake: draw the arena without the screen shake
+    bool reduceFlashing = false;   ///< --reduce-flashing: draw the explosion's flashes dim and still
+    std::string replayFile;        ///< --replay FILE: watch FILE instead of playing; empty when not given
+    bool verify = false;           ///< --verify: check the replay and exit 0 (plays back the same), 1 (desynchronised) or 2 (unreadable)
+    bool noRecord = false;         ///< --no-record: do not record this session
+};
+
+/// Reads argv[1] .. argv[argc - 1]; argv[0] is not looked at.
+Options parse(int argc, const char* const* argv);
+
+/// The exit status for an action that ends the program before it runs: 0 for
+/// help and version, 2 for a usage error; -1 for Play.
+int exitStatus(const Options& options);
+
+/// The synopsis and every option, one line each; ends in a newline.
+std::string usage();
+/// usage(), then the controls and the files the game keeps; ends in a newline.
+std::string helpText();
+/// "quillmarsh 1.0.0": the project version from CMake. No newline.
+std::string versionText();
+
+}  // namespace CommandLine

@@ -1,0 +1,210 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using CommandLine::Action;
+using CommandLine::Options;
+
+namespace {
+
+// Parses the words as if they followed the program's name.
+Options parseWords(std::initializer_list<const char*> words) {
+    std::vector<const char*> argv = {"quillmarsh"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    argv.push_back(nullptr);
+    return CommandLine::parse(static_cast<int>(argv.size() - 1), argv.data());
+}
+
+std::string describe(const Options& o) {
+    const char* actions[] = {"play", "help", "version", "error"};
+    std::string text = actions[static_cast<int>(o.action)];
+    text += " fullscreen=";
+    text += o.fullscreen ? (*o.fullscreen ? "yes" : "no") : "settings";
+    if (o.noShake) text += " no-shake";
+    if (o.reduceFlashing) text += " reduce-flashing";
+    if (!o.replayFile.empty()) text += " replay=" + o.replayFile;
+    if (o.verify) text += " verify";
+    if (o.noRecord) text += " no-record";
+    if (!o.error.empty()) text += " [" + o.error + "]";
+    return text;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(CommandLine, EachOptionAndItsCombinations) {
+    struct Case {
+        std::initializer_list<const char*> words;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "play fullscreen=settings"},
+        {{"--help"}, "help fullscreen=settings"},
+        {{"-h"}, "help fullscreen=settings"},
+        {{"--version"}, "version fullscreen=settings"},
+        {{"--version", "--help"}, "help fullscreen=settings"},
+        {{"--fullscreen"}, "play fullscreen=yes"},
+        {{"--windowed"}, "play fullscreen=no"},
+        {{"--fullscreen", "--windowed"}, "play fullscreen=no"},
+        {{"--windowed", "--fullscreen"}, "play fullscreen=yes"},
+        {{"--no-shake"}, "play fullscreen=settings no-shake"},
+        {{"--reduce-flashing"}, "play fullscreen=settings reduce-flashing"},
+        {{"--no-record"}, "play fullscreen=settings no-record"},
+        {{"--replay", "run.qmr"}, "play fullscreen=settings replay=run.qmr"},
+        {{"--replay=run.qmr"}, "play fullscreen=settings replay=run.qmr"},
+        {{"--replay=-odd name.qmr"}, "play fullscreen=settings replay=-odd name.qmr"},
+        {{"--replay", "./-odd.qmr"}, "play fullscreen=settings replay=./-odd.qmr"},
+        {{"--replay", "a.qmr", "--verify"}, "play fullscreen=settings replay=a.qmr verify"},
+        {{"--verify", "--replay", "a.qmr"}, "play fullscreen=settings replay=a.qmr verify"},
+        {{"--replay", "a.qmr", "--no-record", "--windowed"},
+         "play fullscreen=no replay=a.qmr no-record"},
+        {{"--no-shake", "--reduce-flashing", "--fullscreen", "--no-record"},
+         "play fullscreen=yes no-shake reduce-flashing no-record"},
+        {{"--no-shake", "--no-shake"}, "play fullscreen=settings no-shake"},
+    };
+    for (const Case& c : cases) {
+        const Options options = parseWords(c.words);
+        std::string words;
+        for (const char* w : c.words) words += std::string(w) + " ";
+        EXPECT_EQ(describe(options), c.expected) << words;
+        EXPECT_TRUE(options.error.empty()) << words;
+    }
+}
+
+TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
+    struct Case {
+        std::initializer_list<const char*> words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--foo"}, "quillmarsh: unknown option '--foo'"},
+        {{"--foo=bar"}, "quillmarsh: unknown option '--foo'"},
+        {{"-x"}, "quillmarsh: unknown option '-x'"},
+        {{"-hv"}, "quillmarsh: unknown option '-hv'"},
+        {{"--Help"}, "quillmarsh: unknown option '--Help'"},
+        {{"--"}, "quillmarsh: unknown option '--'"},
+        {{"--no-shake", "--bogus", "--also-bogus"}, "quillmarsh: unknown option '--bogus'"},
+        {{"run.qmr"}, "quillmarsh: unexpected argument 'run.qmr' (to watch a replay: --replay FILE)"},
+        {{"-"}, "quillmarsh: unexpected argument '-' (to watch a replay: --replay FILE)"},
+        {{"--replay", "a.qmr", "b.qmr"},
+         "quillmarsh: unexpected argument 'b.qmr' (to watch a replay: --replay FILE)"},
+        {{"--replay"},
+         "quillmarsh: option '--replay' needs a file name (one starting with '-' is given as --replay=FILE)"},
+        {{"--replay", "--verify"},
+         "quillmarsh: option '--replay' needs a file name (one starting with '-' is given as --replay=FILE)"},
+        {{"--replay="}, "quillmarsh: option '--replay' needs a file name"},
+        {{"--replay", ""}, "quillmarsh: option '--replay' needs a file name"},
+        {{"--replay", "a", "--replay", "b"}, "quillmarsh: option '--replay' given twice"},
+        {{"--verify"}, "quillmarsh: option '--verify' needs --replay FILE"},
+        {{"--verify", "--no-record"}, "quillmarsh: option '--verify' needs --replay FILE"},
+        {{"--fullscreen=yes"}, "quillmarsh: option '--fullscreen' takes no value"},
+        {{"--help=me"}, "quillmarsh: option '--help' takes no value"},
+        // An error wins over --help and --version.
+        {{"--help", "--foo"}, "quillmarsh: unknown option '--foo'"},
+        {{"--version", "stray"}, "quillmarsh: unexpected argument 'stray' (to watch a replay: --replay FILE)"},
+        // What cannot be shown is not printed as it is.
+        {{"--bad\x1b[2J"}, "quillmarsh: unknown option '--bad?[2J'"},
+    };
+    for (const Case& c : cases) {
+        const Options options = parseWords(c.words);
+        std::string words;
+        for (const char* w : c.words) words += std::string("'") + w + "' ";
+        EXPECT_EQ(options.action, Action::UsageError) << words;
+        EXPECT_EQ(options.error, c.message) << words;
+        EXPECT_EQ(CommandLine::exitStatus(options), 2) << words;
+        EXPECT_EQ(options.error.find('\n'), std::string::npos);
+        // Nothing else is set from a line with an error.
+        EXPECT_FALSE(options.fullscreen.has_value()) << words;
+        EXPECT_TRUE(options.replayFile.empty()) << words;
+    }
+    const std::string longWord = "--" + std::string(200, 'x');
+    const Options tooLong = parseWords({longWord.c_str()});
+    EXPECT_EQ(tooLong.error, "quillmarsh: unknown option '--" + std::string(58, 'x') + "...'");
+}
+
+TEST(CommandLine, ExitStatusesOfTheActions) {
+    EXPECT_EQ(CommandLine::exitStatus(parseWords({})), -1);
+    EXPECT_EQ(CommandLine::exitStatus(parseWords({"--help"})), 0);
+    EXPECT_EQ(CommandLine::exitStatus(parseWords({"--version"})), 0);
+    EXPECT_EQ(CommandLine::exitStatus(parseWords({"--nope"})), 2);
+    // No arguments at all, not even the program's name.
+    EXPECT_EQ(CommandLine::parse(0, nullptr).action, Action::Play);
+}
+
+TEST(CommandLine, TheVersionIsTheProjectVersion) {
+    EXPECT_EQ(CommandLine::versionText(), std::string("quillmarsh ") + QUILLMARSH_EXPECTED_VERSION);
+    // Three numbers with dots between them.
+    const std::string version = CommandLine::versionText().substr(std::string("quillmarsh ").size());
+    int dots = 0;
+    bool digitsAndDots = !version.empty() && version.front() != '.' && version.back() != '.';
+    for (char c : version) {
+        dots += c == '.';
+        digitsAndDots = digitsAndDots && (c == '.' || (c >= '0' && c <= '9'));
+    }
+    EXPECT_TRUE(digitsAndDots && dots == 2) << version;
+}
+
+// The texts list every option; the help adds the controls and the files; the
+// manual page and the README say the same.
+TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
+    const std::string usage = CommandLine::usage();
+    const std::string help = CommandLine::helpText();
+    EXPECT_EQ(usage.rfind("usage: quillmarsh", 0), 0u);
+    EXPECT_EQ(usage.back(), '\n');
+    EXPECT_EQ(help.back(), '\n');
+    EXPECT_NE(help.find(usage), std::string::npos) << "the help holds the usage";
+
+    const std::string manual = fileText("packaging/quillmarsh.6");
+    const std::string readme = fileText("README.md");
+    ASSERT_FALSE(manual.empty()) << "run from the repository root";
+    ASSERT_FALSE(readme.empty());
+    EXPECT_NE(manual.find(std::string("\"Quillmarsh ") + QUILLMARSH_EXPECTED_VERSION + "\""), std::string::npos)
+        << "the manual's title line names the version";
+
+    const char* const options[] = {"--help",      "--version",         "--fullscreen", "--windowed",
+                                   "--no-shake",  "--reduce-flashing", "--replay",     "--verify",
+                                   "--no-record"};
+    int usageLines = 0;
+    for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 1)) ++usageLines;
+    EXPECT_EQ(usageLines, 1 + static_cast<int>(std::size(options))) << "one line per option";
+    for (const char* option : options) {
+        SCOPED_TRACE(option);
+        // An option has a line of its own in the usage, starting with it (after
+        // "-h, " for --help) and followed by a space.
+        bool ownLine = false;
+        for (std::size_t begin = usage.find('\n') + 1; begin < usage.size(); begin = usage.find('\n', begin) + 1) {
+            std::string line = usage.substr(begin, usage.find('\n', begin) - begin);
+            line = line.substr(line.find_first_not_of(' '));
+            if (line.rfind("-h, ", 0) == 0) line = line.substr(4);
+            ownLine = ownLine || line.rfind(std::string(option) + " ", 0) == 0;
+        }
+        EXPECT_TRUE(ownLine);
+        // In roff every '-' of an option is written \-.
+        std::string roff;
+        for (const char* p = option; *p; ++p) roff += *p == '-' ? std::string("\\-") : std::string(1, *p);
+        EXPECT_NE(manual.find(roff), std::string::npos) << "the manual lacks " << option;
+        EXPECT_NE(readme.find(std::string("`") + option), std::string::npos) << "the README lacks " << option;
+    }
+
+    for (const char* words :
+         {"title screen", "Left, Right", "Jump", "hold it for a higher jump", "Shoot", "release to throw",
+          "Down", "mute", "Escape", "pause", "F11, Alt+Enter", "fullscreen", "Tab", "4x speed",
+          "$XDG_CONFIG_HOME/quillmarsh/settings.ini", "$XDG_DATA_HOME/quillmarsh/replays/", "newest 20"})
+        EXPECT_NE(help.find(words), std::string::npos) << "the help lacks " << words;
+
+    for (const char* key : {"fullscreen", "window_width", "window_height", "music_volume", "effects_volume",
+                            "screen_shake", "flashing"}) {
+        EXPECT_NE(manual.find(std::string(".B ") + key), std::string::npos) << "the manual lacks " << key;
+        EXPECT_NE(readme.find(std::string("`") + key), std::string::npos) << "the README lacks " << key;
+        EXPECT_NE(help.find(key), std::string::npos) << "the help lacks " << key;
+    }
+}
