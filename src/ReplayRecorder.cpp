@@ -46,9 +46,16 @@ void ReplayRecorder::note(ReplayQuery::Kind kind, std::uint32_t first, std::uint
     used = static_cast<std::size_t>(end - open.data());
 }
 
+// The title asks for all 101 keys every pass: their two bytes are written directly.
 bool ReplayRecorder::isKeyPressed(int key) const {
     const bool down = devices.isKeyPressed(key);
-    note(ReplayQuery::Key, static_cast<std::uint32_t>(key), 0, down);
+    if (static_cast<unsigned>(key) < 0x80 && used + 2 <= open.size() && passes > 0) {
+        open[used] = static_cast<unsigned char>(ReplayQuery::Key | (down ? 0x08 : 0));
+        open[used + 1] = static_cast<unsigned char>(key);
+        used += 2;
+    } else {
+        note(ReplayQuery::Key, static_cast<std::uint32_t>(key), 0, down);
+    }
     return down;
 }
 

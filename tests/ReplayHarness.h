@@ -111,6 +111,8 @@ struct PlaybackResult {
     std::uint64_t desyncPass = 0;   ///< 0 when it did not leave the replay
     std::vector<std::string> facts; ///< ReplayReport's lines
     std::uint64_t digest = 0;       ///< GameDigest of the game at the end
+    bool ended = false;             ///< the ending had begun
+    int score = 0, seconds = 0;     ///< the game's results at the end
 };
 
 /// Plays `data` back as the frame loop will: seed, build the Game, then pass
@@ -139,5 +141,8 @@ inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
     result.desyncPass = player.desynchronisedAt();
     result.facts = report.lines();
     result.digest = GameDigest::of(game);
+    result.ended = game.endingActive;
+    result.score = game.finalScore();
+    result.seconds = game.finalSeconds();
     return result;
 }

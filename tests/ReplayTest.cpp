@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +112,83 @@ TEST_P(ReplayRoundTrip, PlaysBackToTheSameStateAndFacts) {
 
 INSTANTIATE_TEST_SUITE_P(Devices, ReplayRoundTrip, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gamepad" : "Keyboard"; });
+
+// The replays under tests/replays/, recorded by ReplayRecordingTest.cpp, each
+// with the facts its recording printed beside it.
+struct Committed {
+    const char* name;
+    // What the facts must show, beyond being those of the recording.
+    std::function<void(const std::vector<std::string>& facts, const PlaybackResult& played)> expect;
+};
+
+void PrintTo(const Committed& c, std::ostream* out) { *out << c.name; }
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// The events after "passes", with their pass numbers dropped.
+std::vector<std::string> eventsOf(const std::vector<std::string>& facts) {
+    std::vector<std::string> events;
+    for (std::size_t i = 1; i < facts.size(); ++i) events.push_back(facts[i].substr(0, facts[i].find(" at pass")));
+    return events;
+}
+
+const Committed kCommitted[] = {
+    {"victory",
+     [](const std::vector<std::string>& facts, const PlaybackResult& played) {
+         std::vector<std::string> waves;
+         for (int w = 1; w <= 11; ++w) waves.push_back("wave " + std::to_string(w) + " began");
+         waves.push_back("victory");
+         EXPECT_EQ(eventsOf(facts), waves);
+         // The results on the victory line are the ones the ending shows for good.
+         ASSERT_TRUE(played.ended);
+         const std::string results = ": score " + std::to_string(played.score) + ", time " +
+                                     std::to_string(played.seconds) + " seconds";
+         EXPECT_EQ(facts.back().substr(facts.back().find(':')), results);
+         EXPECT_GE(played.score, 100);
+         EXPECT_GT(played.seconds, 60);
+     }},
+    {"death-restart",
+     [](const std::vector<std::string>& facts, const PlaybackResult& played) {
+         EXPECT_EQ(eventsOf(facts),
+                   (std::vector<std::string>{"wave 1 began", "wave 2 began", "wave 3 began",
+                                             "death in wave 3", "wave 1 began", "wave 2 began",
+                                             "wave 3 began", "wave 4 began"}));
+         EXPECT_FALSE(played.ended);
+     }},
+};
+
+class CommittedReplay : public ::testing::TestWithParam<Committed> {};
+
+TEST_P(CommittedReplay, PlaysBackToItsDigestAndFacts) {
+    const std::string base = std::string("tests/replays/") + GetParam().name;
+    ReplayData data;
+    std::string error, factsText;
+    ASSERT_TRUE(ReplayFile::load(base + ReplayFile::kExtension, data, error)) << error;
+    ASSERT_TRUE(UserFiles::readWhole(base + ".facts", factsText, error)) << error;
+    const std::vector<std::string> recorded = linesOf(factsText);
+    ASSERT_FALSE(recorded.empty());
+
+    PassCanvas canvas(true);
+    const PlaybackResult played = playBack(data, canvas);
+    EXPECT_TRUE(played.verified) << played.verdict;
+    EXPECT_EQ(played.digest, data.digest);
+    EXPECT_EQ(played.facts, recorded);
+    EXPECT_EQ(played.facts.front(), "passes " + std::to_string(data.passCount()));
+    GetParam().expect(played.facts, played);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CommittedReplay, ::testing::ValuesIn(kCommitted),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // Gives pass `pass` (from 1) a changed copy of its kind, leaving every other pass as it was.
 ReplayData withPassChanged(ReplayData data, std::uint64_t pass,
