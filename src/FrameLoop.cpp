@@ -4,21 +4,47 @@
 #include "FramePacer.h"
 #include "Game.h"
 #include "GameWindow.h"
+#include "Player.h"
+#include "ReplayPlayer.h"
+#include "ReplayRecorder.h"
+#include "ReplayReport.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Event.hpp>
+#include <SFML/Window/Keyboard.hpp>
 
 namespace FrameLoop {
 
+namespace {
+
+// The end of a run, when the recording is kept: the player has just died, or
+// the victory sequence has just begun.
+struct RunEnd {
+    bool dead = false, ending = false;
+    bool reached(const Game& game) {
+        const bool deadNow = game.player && game.player->dead;
+        const bool reachedNow = (deadNow && !dead) || (game.endingActive && !ending);
+        dead = deadNow;
+        ending = game.endingActive;
+        return reachedNow;
+    }
+};
+
+}  // namespace
+
 // A close request ends the loop only at the next check, so the pass that
-// received it still updates and draws once.
-int run(GameWindow& screen, Game& game) {
+// received it still updates and draws once. Every pass is drawn, even those
+// not shown: drawing takes random numbers, and a replay repeats them all.
+int run(GameWindow& screen, Game& game, const Session& session) {
     sf::RenderWindow& window = screen.renderWindow();
     bool hasFocus = true;
+    bool replayOver = false;
+    RunEnd runEnd;
     FramePacer pacer;
     while (window.isOpen()) {
         game.input.devices->beginFrame();
+        if (session.player) Devices::system().beginFrame();  // for Tab alone
         sf::Event event;
         while (window.isOpen() && window.pollEvent(event)) {
             switch (event.type) {
@@ -42,13 +68,33 @@ int run(GameWindow& screen, Game& game) {
                     break;
             }
         }
-        if (hasFocus) game.update();
-        screen.clear();
-        game.view.setViewport(screen.pictureViewport());
-        game.draw(window);
+        const bool fastForward = session.player && !session.unpaced &&
+                                 Devices::system().isKeyPressed(sf::Keyboard::Tab);
+        for (int pass = 0; pass < (fastForward ? 4 : 1) && !replayOver; ++pass) {
+            bool updates = hasFocus;
+            if (session.player && !session.player->beginPass(updates)) {
+                replayOver = true;
+                break;
+            }
+            if (session.recorder) session.recorder->beginPass(updates);
+            if (updates) game.update();
+            screen.clear();
+            game.view.setViewport(screen.pictureViewport());
+            game.draw(window);
+            if (session.report) session.report->afterPass();
+            if (session.saveRecording && runEnd.reached(game)) session.saveRecording();
+        }
+        if (replayOver) {
+            if (!session.keepWindowAfterReplay) break;
+            // The recording has ended: show its last picture until closed.
+            screen.clear();
+            game.view.setViewport(screen.pictureViewport());
+            game.draw(window);
+        }
         window.display();
-        pacer.waitForNextFrame();
+        if (!session.unpaced) pacer.waitForNextFrame();
     }
+    if (session.saveRecording) session.saveRecording();
     return 0;
 }
 

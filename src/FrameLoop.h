@@ -2,21 +2,49 @@
 
 #include <SFML/System/Vector2.hpp>
 
+#include <functional>
+
 namespace sf {
 class Image;
 class RenderWindow;
 }  // namespace sf
 class Game;
 class GameWindow;
+class ReplayPlayer;
+class ReplayRecorder;
+class ReplayReport;
 
 // The program's frame loop and the pieces of it worth testing on their own.
 namespace FrameLoop {
 
-/// Runs frames until the window is closed: reads the devices, polls the
-/// window's events (F11 and Alt+Enter switch fullscreen), updates the game
-/// while the window has the focus, then clears, draws, presents and waits for
-/// the frame's deadline (60 a second). Returns the program's exit status, 0.
-int run(GameWindow& screen, Game& game);
+/// What a session does beside playing. With nothing set, it plays the real
+/// devices at 60 frames a second.
+struct Session {
+    /// Writes every pass down; the game's devices must be this recorder.
+    ReplayRecorder* recorder = nullptr;
+    /// Called once a run has ended (game over, victory) and once the window
+    /// has closed, to keep the recording.
+    std::function<void()> saveRecording;
+    /// Plays a recording back: the game's devices must be this player, and it
+    /// decides each pass whether the game updates. The loop ends when the
+    /// recording does, unless `keepWindowAfterReplay`.
+    ReplayPlayer* player = nullptr;
+    /// Looks at the game after every pass.
+    ReplayReport* report = nullptr;
+    /// No frame pacing: as fast as the machine allows.
+    bool unpaced = false;
+    /// Once a watched recording has ended, keep showing its last picture
+    /// until the window is closed.
+    bool keepWindowAfterReplay = false;
+};
+
+/// Runs frames until the window is closed (or a replay ends): reads the
+/// devices, polls the window's events (F11 and Alt+Enter switch fullscreen),
+/// updates the game while the window has the focus, then clears, draws,
+/// presents and waits for the frame's deadline (60 a second). While a
+/// recording is watched, holding Tab plays four passes a frame. Returns the
+/// program's exit status, 0.
+int run(GameWindow& screen, Game& game, const Session& session = Session());
 
 /// The size a resized window is given to keep it at 4:3. A zero width or
 /// height is returned unchanged (the caller ignores it).

@@ -41,7 +41,7 @@ void GameWindow::toggleFullscreen() {
 }
 
 void GameWindow::create(sf::VideoMode mode, unsigned style) {
-    window.create(mode, "Quillmarsh", style, sf::ContextSettings());
+    window.create(mode, title, style, sf::ContextSettings());
     if (style == sf::Style::None) window.setPosition({0, 0});
     window.setKeyRepeatEnabled(false);
     FrameLoop::setIcon(window, icon);

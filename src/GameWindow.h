@@ -5,6 +5,8 @@
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/VideoMode.hpp>
 
+#include <string>
+
 namespace sf {
 class Image;
 class RenderWindow;
@@ -20,6 +22,8 @@ public:
     /// again each time the window is made anew.
     GameWindow(sf::RenderWindow& window, const sf::Image& icon);
 
+    /// The window's title, "Quillmarsh" unless set before open().
+    void setTitle(const std::string& text) { title = text; }
     /// Opens the window, fullscreen or at `windowedSize` (kept at 4:3).
     void open(bool fullscreen, sf::Vector2u windowedSize);
     /// Switches modes; back in a window, the previous size and position return.
@@ -59,4 +63,5 @@ private:
     sf::Vector2u lastWindowedSize{800, 600};
     sf::Vector2i lastWindowedPosition{0, 0};
     bool hasWindowedPosition = false;
+    std::string title = "Quillmarsh";
 };

@@ -1,27 +1,90 @@
 #include "Assets.h"
+#include "CommandLine.h"
 #include "FrameLoop.h"
 #include "Game.h"
 #include "GameWindow.h"
 #include "Random.h"
+#include "ReplayFile.h"
+#include "ReplayPlayer.h"
+#include "ReplayRecorder.h"
+#include "ReplayReport.h"
+#include "ReplayStore.h"
+#include "Settings.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include <cstdio>
 #include <ctime>
 #include <memory>
 
-int main() {
-    Random::seed(static_cast<unsigned>(std::time(nullptr)));
-    Random::seed(static_cast<unsigned>(Random::next()));
+namespace {
+
+// Options that end the program before it opens a window; -1 to go on.
+int answerWithoutWindow(const CommandLine::Options& options) {
+    switch (options.action) {
+        case CommandLine::Action::ShowHelp:
+            std::fputs(CommandLine::helpText().c_str(), stdout);
+            break;
+        case CommandLine::Action::ShowVersion:
+            std::printf("%s\n", CommandLine::versionText().c_str());
+            break;
+        case CommandLine::Action::UsageError:
+            std::fprintf(stderr, "%s\n%s", options.error.c_str(), CommandLine::usage().c_str());
+            break;
+        case CommandLine::Action::Play:
+            break;
+    }
+    return CommandLine::exitStatus(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine::Options options = CommandLine::parse(argc, argv);
+    const int earlyStatus = answerWithoutWindow(options);
+    if (earlyStatus >= 0) return earlyStatus;
+    // Without a display the window library would abort the process.
+    if (!GameWindow::displayAvailable()) {
+        std::printf("quillmarsh: no graphical display to open the window on (is DISPLAY set?)\n");
+        return 1;
+    }
+
+    const bool watching = !options.replayFile.empty();
+    ReplayData replay;
+    if (watching) {
+        std::string error;
+        if (!ReplayFile::load(options.replayFile, replay, error)) {
+            std::printf("%s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    const std::string settingsPath = Settings::defaultPath();
+    const Settings::Loaded loaded = Settings::load(settingsPath);
+    Settings settings = loaded.values;
+    if (options.fullscreen) settings.fullscreen = *options.fullscreen;
+    if (options.noShake) settings.screenShake = false;
+    if (options.reduceFlashing) settings.reducedFlashing = true;
+
+    // A replay brings its own seed; a session seeds from the clock.
+    std::uint32_t seed = replay.seed;
+    if (!watching) {
+        Random::seed(static_cast<unsigned>(std::time(nullptr)));
+        seed = static_cast<std::uint32_t>(Random::next());
+    }
+    Random::seed(seed);
 
     // Paced by the frame loop's own deadlines: the window library's limit
     // loses every oversleep and runs the game about 1 % slow.
     auto window = std::make_unique<sf::RenderWindow>();
     auto icon = std::make_unique<sf::Image>();
     GameWindow screen(*window, *icon);
-    screen.open(false, {800, 600});
+    if (watching) screen.setTitle(options.verify ? "Quillmarsh replay (verifying)" : "Quillmarsh replay");
+    screen.open(settings.fullscreen, {settings.windowWidth, settings.windowHeight});
 
+    Assets::setVolumeScales(settings.musicVolume / 100.f, settings.effectsVolume / 100.f);
     Assets::loadAll();
 
     if (const sf::Texture* iconTexture = Assets::getTexture("icon.png")) {
@@ -30,7 +93,53 @@ int main() {
     }
 
     auto game = std::make_unique<Game>();
-    const int status = FrameLoop::run(screen, *game);
+    game->noScreenShake = !settings.screenShake;
+    game->reducedFlashing = settings.reducedFlashing;
+
+    FrameLoop::Session session;
+    std::unique_ptr<ReplayPlayer> player;
+    std::unique_ptr<ReplayReport> report;
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<ReplayStore> store;
+    if (watching) {
+        player = std::make_unique<ReplayPlayer>(replay);
+        report = std::make_unique<ReplayReport>(*game);
+        game->input.devices = player.get();
+        session.player = player.get();
+        session.report = report.get();
+        session.unpaced = options.verify;
+        session.keepWindowAfterReplay = !options.verify;
+    } else if (!options.noRecord) {
+        recorder = std::make_unique<ReplayRecorder>(Devices::system(), seed);
+        store = std::make_unique<ReplayStore>();
+        game->input.devices = recorder.get();
+        session.recorder = recorder.get();
+        session.saveRecording = [&] { store->save(recorder->encode(*game)); };
+    }
+
+    int status = FrameLoop::run(screen, *game, session);
+
+    // A watched replay closed before its end has nothing to say.
+    if (player && (options.verify || player->pass() >= player->passCount() ||
+                   player->desynchronised())) {
+        const bool verified = player->finish(*game);
+        if (options.verify) {
+            std::fputs(report->text().c_str(), stdout);
+            status = verified ? 0 : 1;
+        }
+        std::printf("%s\n", player->verdict().c_str());
+    }
+
+    // Only what the player changed in this session is written back, so an
+    // option given for one session does not stay.
+    if (screen.isFullscreen() != settings.fullscreen ||
+        screen.windowedSize() != sf::Vector2u(settings.windowWidth, settings.windowHeight)) {
+        Settings remembered = loaded.values;
+        remembered.fullscreen = screen.isFullscreen();
+        remembered.windowWidth = screen.windowedSize().x;
+        remembered.windowHeight = screen.windowedSize().y;
+        remembered.save(settingsPath);
+    }
 
     Assets::unloadAll();
     game.reset();

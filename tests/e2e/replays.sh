@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Replays through the real binary: every committed replay verifies with the
+# facts it should print; a session played with real key presses leaves a
+# replay that verifies; bad files exit with status 2 and one line; a data
+# folder that cannot be made costs one line and nothing else.
+# Usage: replays.sh PATH_TO_QUILLMARSH (from the repository root).
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
+
+sanitizer_clean() {
+  ! grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$1"
+}
+
+# 1. The committed replays: each FILE.qmreplay beside FILE.facts, the lines
+# its verification must print (the facts and the verdict).
+for replay in "$repo_root"/tests/replays/*.qmreplay; do
+  name=$(basename "$replay" .qmreplay)
+  status=0
+  timeout 600 "$game" --replay "$replay" --verify >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/$name.out"; fail "$name: --verify exited with $status"; }
+  sanitizer_clean "$work/$name.err" || fail "$name: sanitizer report"
+  while IFS= read -r line; do
+    grep -qxF "$line" "$work/$name.out" || { cat "$work/$name.out"; fail "$name: no line '$line'"; }
+  done <"$repo_root/tests/replays/$name.facts"
+  echo "verified $name: $(grep -E '^(victory|death)' "$work/$name.out" | tr '\n' ';')"
+done
+
+# 2. Bad files: status 2, one line on standard output, nothing else.
+bad=$work/bad
+mkdir -p "$bad"
+: >"$bad/empty.qmreplay"
+head -c 4096 /dev/urandom >"$bad/noise.qmreplay"
+some_replay=$(ls "$repo_root"/tests/replays/*.qmreplay | head -n 1)
+head -c 100 "$some_replay" >"$bad/truncated.qmreplay"
+printf 'QMREPLAY\377\377' >"$bad/future_format.qmreplay"
+for file in "$bad/missing.qmreplay" "$bad"/*.qmreplay "$bad"; do
+  status=0
+  timeout 60 "$game" --replay "$file" --verify >"$work/bad.out" 2>"$work/bad.err" || status=$?
+  [ "$status" -eq 2 ] || fail "$(basename "$file"): exit status $status, not 2"
+  [ "$(wc -l <"$work/bad.out")" -eq 1 ] || { cat "$work/bad.out"; fail "$(basename "$file"): not one line"; }
+  sanitizer_clean "$work/bad.err" || fail "$(basename "$file"): sanitizer report"
+  echo "bad file $(basename "$file"): $(cat "$work/bad.out")"
+done
+
+# 3. A session played with real key presses is recorded, and verifies.
+export XDG_DATA_HOME=$work/data
+start_game
+bind_controls a s d w j
+hold d 0.4
+hold w 0.3
+hold a 0.6
+close_and_check "after a recorded session"
+recorded=("$XDG_DATA_HOME"/quillmarsh/replays/*.qmreplay)
+[ ${#recorded[@]} -eq 1 ] && [ -f "${recorded[0]}" ] || fail "no replay recorded: ${recorded[*]}"
+status=0
+"$game" --replay "${recorded[0]}" --verify >"$work/played.out" 2>"$work/played.err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/played.out"; fail "the recorded session did not verify ($status)"; }
+grep -q '^replay verified' "$work/played.out" || fail "no verdict line"
+echo "recorded session: $(head -n 1 "$work/played.out"), $(wc -c <"${recorded[0]}") bytes"
+
+# 4. A data folder that cannot be made: the game plays on and says so once.
+: >"$work/not_a_folder"
+export XDG_DATA_HOME=$work/not_a_folder
+start_game
+bind_controls a s d w j
+close_and_check "with no replay folder"
+lines=$(grep -ci 'replay' "$work/out.txt" || true)
+[ "$lines" -eq 1 ] || { cat "$work/out.txt"; fail "$lines lines about the replay, not one"; }
+echo "unwritable folder: $(grep -i replay "$work/out.txt")"
+echo "PASS: replays verified, bad files refused, a played session recorded and verified"
