@@ -35,9 +35,10 @@ cleanup() {
 trap cleanup EXIT
 
 # An unrelated working directory: the launcher, not the caller, must find the data.
+# A first start, with no settings or replays of whoever runs it.
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
-"$@" >"$work/game.log" 2>&1 &
+XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data "$@" >"$work/game.log" 2>&1 &
 pid=$!
 
 windows=$(timeout 30 xdotool search --sync --name '^Quillmarsh$') ||

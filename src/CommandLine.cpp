@@ -129,15 +129,15 @@ int exitStatus(const Options& options) {
 
 std::string usage() {
     return "usage: quillmarsh [OPTION]...\n"
-           "  -h, --help           show this help and exit\n"
-           "      --version        show the version and exit\n"
-           "      --fullscreen     start in fullscreen (the last of this and --windowed wins)\n"
-           "      --windowed       start in a window, whatever the settings say\n"
-           "      --no-shake       do not shake the screen\n"
+           "  -h, --help             show this help and exit\n"
+           "      --version          show the version and exit\n"
+           "      --fullscreen       start in fullscreen (the last of this and --windowed wins)\n"
+           "      --windowed         start in a window, whatever the settings say\n"
+           "      --no-shake         do not shake the screen\n"
            "      --reduce-flashing  draw the explosion's flashes dim and still\n"
-           "      --replay FILE    watch the recorded session FILE instead of playing\n"
-           "      --verify         with --replay: check that FILE plays back as recorded, then exit\n"
-           "      --no-record      do not record this session in the replays folder\n";
+           "      --replay FILE      watch the recorded session FILE instead of playing\n"
+           "      --verify           with --replay: check that FILE plays back as recorded, then exit\n"
+           "      --no-record        do not record this session in the replays folder\n";
 }
 
 std::string helpText() {

@@ -535,7 +535,11 @@ void Game::drawEntities(sf::RenderTarget& window) {
                 flashLayer.create(400, 300, sf::ContextSettings(0));
             // See-through white, so the edges blend to white and not to grey.
             flashLayer.clear(sf::Color(255, 255, 255, 0));
-            flashLayer.setView(window.getView());
+            // The layer is the view's area alone, whatever part of the window
+            // the view takes (fullscreen puts bars around it).
+            sf::View layerView = window.getView();
+            layerView.setViewport(sf::FloatRect(0, 0, 1, 1));
+            flashLayer.setView(layerView);
         }
     }
     for (std::size_t i = 0; i < entities.size(); ++i) {

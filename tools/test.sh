@@ -7,6 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 export ALSOFT_DRIVERS=null
+# The game remembers settings and records replays: keep the tests' own out of
+# the home folder, in a scratch folder removed at the end.
+scratch=$(mktemp -d /tmp/quillmarsh-test-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data
 run_headless() {
   if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"; fi
 }

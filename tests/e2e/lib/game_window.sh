@@ -17,6 +17,9 @@ export LSAN_OPTIONS=suppressions=$repo_root/tests/lsan.supp
 
 game=$(realpath "$1")
 work=$(mktemp -d /tmp/quillmarsh-e2e-XXXXXX)
+# The game keeps settings and replays: here in the scratch folder, never in
+# the home folder of whoever runs the tests.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 game_pid=
 wid=
 keep_work=
