@@ -11,7 +11,7 @@ void ReplayPlayer::beginFrame() {}
 
 bool ReplayPlayer::beginPass(bool& updates) {
     if (desynchronised() || !passComplete()) return false;
-    if (leftInRun == 0) {
+    while (leftInRun == 0) {
         if (runIndex == replay.runs.size()) {
             current = nullptr;
             return false;
@@ -37,6 +37,7 @@ bool ReplayPlayer::passComplete() const {
 }
 
 void ReplayPlayer::leave(const std::string& what) const {
+    left = true;
     desyncPass = passNumber == 0 ? 1 : passNumber;
     problemText = "at pass " + std::to_string(desyncPass) + ", " + what;
 }
@@ -102,12 +103,13 @@ float ReplayPlayer::getAxisPosition(unsigned id, int axis) const {
 
 bool ReplayPlayer::finish(const Game& game) {
     if (!desynchronised() && passComplete()) {
-        if (passNumber < totalPasses || leftInRun > 0) {
+        if (passNumber < totalPasses) {
             leave("playback stopped after " + std::to_string(passNumber) + " of " +
                   std::to_string(totalPasses) + " passes");
         } else {
             const std::uint64_t digest = GameDigest::of(game);
             if (digest != replay.digest) {
+                left = true;
                 desyncPass = passNumber;
                 problemText = "after the last pass (" + std::to_string(passNumber) +
                               "), the game's digest is " + GameDigest::hex(digest) +

@@ -37,8 +37,8 @@ public:
     /// recorded and `game`'s digest is the recorded one. Sets verdict().
     bool finish(const Game& game);
 
-    /// The game asked something the replay does not hold; see problem().
-    bool desynchronised() const { return desyncPass != 0; }
+    /// The game left the replay (or its end state differs); see problem().
+    bool desynchronised() const { return left; }
     /// The pass at which the game left the replay, 0 while it has not.
     std::uint64_t desynchronisedAt() const { return desyncPass; }
     /// What differed, with the pass number; empty while nothing did.
@@ -66,6 +66,7 @@ private:
     std::uint32_t leftInRun = 0;
     const ReplayPass* current = nullptr;
     mutable std::size_t nextQuery = 0;
+    mutable bool left = false;
     mutable std::uint64_t desyncPass = 0;
     mutable std::string problemText;
     std::string verdictText;

@@ -119,9 +119,9 @@ inline Controls walkToPedestal(const Game& game, const Controls& last) {
 }
 
 // ---------------------------------------------------------------------------
-// Moving by the controls: a model of the player's own motion, and a search
-// over held controls that finds a way to a place while keeping clear of the
-// enemies' predicted boxes.
+// Moving by the controls: a model of the player's own motion, and a
+// navigator that finds which controls to hold to get to a place while
+// keeping clear of where the enemies are expected to be.
 
 /// The player's motion state, stepped the way playerControl, the bounce pads'
 /// turn and Player::update step the real one (tiles by the real tile step).
@@ -172,16 +172,12 @@ struct Region {
     bool contains(const Ghost& g) const {
         return g.x >= x0 && g.x <= x1 && g.y >= y0 && g.y <= y1 && (face == 0 || g.facing() == face);
     }
-    float distance(const Ghost& g) const {
-        const float dx = g.x < x0 ? x0 - g.x : (g.x > x1 ? g.x - x1 : 0);
-        const float dy = g.y < y0 ? y0 - g.y : (g.y > y1 ? g.y - y1 : 0);
-        return dx / 1.8f + dy / 5.f;
-    }
 };
 
 /// Bits of one pass's movement controls.
 enum MoveBits : unsigned char { MoveLeft = 1, MoveRight = 2, MoveJump = 4 };
 
+/// Steps a Ghost by one pass's movement controls, in the level of `game`.
 class MotionModel {
 public:
     explicit MotionModel(Game& game) : game(game) {
@@ -607,7 +603,8 @@ public:
         lastShoot = c.held[Controls::Shoot];
 
         // Follow the plan while the player moves as predicted; plan afresh
-        // every eight passes, or when it strays.
+        // when it is done, when the player strays from it, and every
+        // replanEvery passes on the ground (the enemies move meanwhile).
         const Ghost now = Ghost::of(p);
         const bool strayed = planIndex > 0 && (std::fabs(now.x - predicted.x) > 0.5f ||
                                                std::fabs(now.y - predicted.y) > 0.5f);

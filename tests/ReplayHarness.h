@@ -116,8 +116,8 @@ struct PlaybackResult {
 };
 
 /// Plays `data` back as the frame loop will: seed, build the Game, then pass
-/// after pass until the player says the replay has ended (or at most
-/// `maxPasses` passes, when given).
+/// after pass until the player says the replay has ended. With `maxPasses`,
+/// it stops there and only says whether the game left the replay before.
 inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
                                std::uint64_t maxPasses = UINT64_MAX) {
     Random::seed(data.seed);
@@ -136,8 +136,12 @@ inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
         report.afterPass();
     }
     PlaybackResult result;
-    result.verified = player.finish(game);
-    result.verdict = player.verdict();
+    if (player.pass() >= maxPasses && player.pass() < player.passCount()) {
+        result.verdict = "stopped after " + std::to_string(player.pass()) + " passes";
+    } else {
+        result.verified = player.finish(game);
+        result.verdict = player.verdict();
+    }
     result.desyncPass = player.desynchronisedAt();
     result.facts = report.lines();
     result.digest = GameDigest::of(game);

@@ -7,8 +7,8 @@
 // The bot alone loses hearts, so each run is searched for: whenever the
 // player is hurt, the session is rebuilt from its seed with the controls
 // played so far, up to a pass a little earlier, and the bot tries again with
-// other choices; after many tries at one place the hurt is accepted. Deaths
-// are never accepted (but the one the death run walks into).
+// other choices; after many tries at one place the hurt is kept. Deaths are
+// never kept (but the one the death run walks into).
 
 #include "InputBot.h"
 #include "UserFiles.h"
@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -48,7 +47,8 @@ struct LoggedPass {
 // from its seed, without drawing (the draws' random numbers are still taken).
 class RunSearch {
 public:
-    RunSearch(std::uint32_t seed, bool gamepad) : seed(seed), gamepad(gamepad), canvas(false) {
+    RunSearch(std::uint32_t seed, bool gamepad)
+        : seed(seed), gamepad(gamepad), canvas(false), started(std::chrono::steady_clock::now()) {
         rebuild(0);
     }
 
@@ -64,12 +64,6 @@ public:
 
     // Back to the state after `passes` passes of the log.
     void rebuild(std::size_t passes) {
-        const auto t0 = std::chrono::steady_clock::now();
-        struct Timer {
-            std::chrono::steady_clock::time_point t0;
-            double& total;
-            ~Timer() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); }
-        } timer{t0, rebuildSeconds};
         log.resize(std::min(passes, log.size()));
         session.reset();
         session = std::make_unique<RecordedSession>(seed, canvas);
@@ -78,90 +72,76 @@ public:
             session->pass(p.updates);
             ++simulated;
         }
-        ++rebuilds;
     }
 
-    // Plays the bot until `done` holds, taking back every hurt (and, with
-    // `stuckAfter`, a stretch without a wave's progress). False when the
-    // budget ran out first.
+    // Plays the bot until `done` holds. A hurt, or 3000 passes without the
+    // wave moving on, takes the session back 45 passes (more after each
+    // failure at the same place) and the bot on with another variation; after
+    // 25 failures at one place a hurt is kept. Never goes back before the
+    // pass it started from. False when the budget of simulated passes ran out.
     template <typename Done>
-    bool fight(Done done, std::uint64_t budget = 4000000) {
+    bool fight(Done done, std::uint64_t budget = 8000000) {
         const std::size_t start = log.size();
-        std::size_t frontier = start;
+        std::size_t place = start;  // where the failures now being retried happen
         int tries = 0;
         std::uint32_t variation = seed * 7919u;
         auto bot = std::make_unique<FightBot>(game(), variation);
         std::size_t progressAt = start;
-        int progressKey = progressOf();
+        int progress = progressOf();
         while (!done(game())) {
             if (simulated > budget) return false;
             const int health = game().player->health;
-            const auto t0 = std::chrono::steady_clock::now();
-            const Controls next = bot->next();
-            const auto t1 = std::chrono::steady_clock::now();
-            play(next);
-            botSeconds += std::chrono::duration<double>(t1 - t0).count();
-            passSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-            if (progressOf() != progressKey) {
-                progressKey = progressOf();
+            play(bot->next());
+            if (progressOf() != progress) {
+                progress = progressOf();
                 progressAt = log.size();
             }
             if (game().waveIndex > furthestWave) {
                 furthestWave = game().waveIndex;
-                std::printf("wave %d began at pass %zu: health %d; %llu passes simulated, %d retries, "
-                            "%d hurts accepted; bot %.1f s, passes %.1f s, rebuilds %.1f s\n",
+                std::printf("wave %d reached at pass %zu, health %d: %llu passes simulated, %d "
+                            "retries, %d hurts kept, %.0f s\n",
                             furthestWave + 1, log.size(), game().player->health,
-                            static_cast<unsigned long long>(simulated), retries, accepted,
-                            botSeconds, passSeconds, rebuildSeconds);
+                            static_cast<unsigned long long>(simulated), retries, kept, elapsed());
                 std::fflush(stdout);
             }
             const bool hurt = game().player->health < health;
             const bool stuck = log.size() - progressAt > 3000;
-            if (!hurt && !stuck) {
-                frontier = std::max(frontier, log.size());
-                continue;
-            }
+            if (!hurt && !stuck) continue;
             const std::size_t failedAt = log.size();
-            if (failedAt + 60 < frontier) {
-                ++tries;
-            } else {
-                tries = failedAt > frontier + 120 ? 0 : tries + 1;
-            }
-            if (hurt && !game().player->dead && tries > 25) {
-                ++accepted;
+            if (failedAt > place + 120) {
+                place = failedAt;
                 tries = 0;
-                frontier = log.size();
+            }
+            ++tries;
+            if (hurt && !game().player->dead && tries > 25) {
+                ++kept;
+                tries = 0;
                 continue;
             }
             const std::size_t back = 45 + 15 * static_cast<std::size_t>(tries) + (stuck ? 600 : 0);
             rebuild(failedAt > start + back ? failedAt - back : start);
             bot = std::make_unique<FightBot>(game(), ++variation);
             progressAt = log.size();
-            progressKey = progressOf();
+            progress = progressOf();
             ++retries;
-            if (retries % 50 == 0) {
-                std::printf("  %d retries: back at pass %zu of wave %d (failed at %zu, %s), frontier %zu, "
-                            "tries %d, health %d; bot %.1f s, passes %.1f s, rebuilds %.1f s\n",
-                            retries, log.size(), game().waveIndex + 1, failedAt,
-                            stuck ? "stuck" : "hurt", frontier, tries, game().player->health,
-                            botSeconds, passSeconds, rebuildSeconds);
-                std::fflush(stdout);
-            }
         }
         return true;
     }
 
     int progressOf() { return game().waveIndex * 100000 + std::min(game().waveFrame, 99999); }
+    double elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
 
     std::uint32_t seed;
     bool gamepad;
     PassCanvas canvas;
+    std::chrono::steady_clock::time_point started;
     std::unique_ptr<RecordedSession> session;
     std::vector<LoggedPass> log;
     std::uint64_t simulated = 0;
-    int rebuilds = 0, retries = 0, accepted = 0;
+    int retries = 0, kept = 0;
     int furthestWave = 0;
-    double botSeconds = 0, passSeconds = 0, rebuildSeconds = 0;
 };
 
 void playTitleAndEntry(RunSearch& run) {
@@ -193,9 +173,9 @@ void recordAndWrite(const RunSearch& run, const std::string& name) {
     ASSERT_TRUE(UserFiles::writeAtomically("tests/replays/" + name + ".facts", facts, error)) << error;
     std::printf("%s: %zu bytes, seed %u, digest %s\n%s", path.c_str(), bytes.size(), run.seed,
                 GameDigest::hex(GameDigest::of(*session.game)).c_str(), facts.c_str());
-    std::printf("search: %llu passes simulated, %d rebuilds, %d retries, %d hurts accepted\n",
-                static_cast<unsigned long long>(run.simulated), run.rebuilds, run.retries,
-                run.accepted);
+    std::printf("search: %llu passes simulated, %d retries, %d hurts kept, %.0f s\n",
+                static_cast<unsigned long long>(run.simulated), run.retries, run.kept,
+                run.elapsed());
 }
 
 TEST(DISABLED_ReplayRecording, Victory) {

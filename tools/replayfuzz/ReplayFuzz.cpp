@@ -160,11 +160,15 @@ std::string mutate(const std::vector<std::string>& originals, std::mt19937_64& r
     return bytes;
 }
 
-// The decoder's message without its numbers, to count kinds of refusal.
+// The decoder's message without its numbers and versions, to count kinds of refusal.
 std::string kindOf(const std::string& error) {
     std::string kind;
-    for (char c : error) {
-        if (c >= '0' && c <= '9') {
+    for (std::size_t i = 0; i < error.size(); ++i) {
+        const char c = error[i];
+        if (error.compare(i, 11, "Quillmarsh ") == 0 && error.compare(i + 11, 6, "replay") != 0) {
+            kind += "Quillmarsh V";
+            i = std::min(error.find_first_of(" ;,", i + 11), error.size()) - 1;
+        } else if (c >= '0' && c <= '9') {
             if (kind.empty() || kind.back() != '#') kind += '#';
         } else {
             kind += c;
@@ -246,7 +250,8 @@ int main(int argc, char** argv) {
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%llu iterations in %.1f s (seed %llu, %zu replays): %llu decoded and played "
-                "(%llu left the replay within %llu passes), %llu refused, %llu broken promises\n",
+                "(%llu left the replay within their first %llu passes), %llu refused, %llu broken "
+                "promises\n",
                 static_cast<unsigned long long>(iterations), elapsed,
                 static_cast<unsigned long long>(options.seed), originals.size(),
                 static_cast<unsigned long long>(decoded),
