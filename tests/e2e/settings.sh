@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The settings file on the real binary: a resized window is remembered for the
+# next start, fullscreen too, and a file with a line the game cannot read is
+# reported and never rewritten. Usage: settings.sh PATH_TO_QUILLMARSH
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
+
+settings=$XDG_CONFIG_HOME/quillmarsh/settings.ini
+window_size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+
+# A first start writes nothing until something is changed; a resize is kept.
+start_game
+[ ! -e "$settings" ] || fail "settings written before anything changed"
+resize_to_1000x750
+close_and_check "after a resize"
+grep -qx 'window_width = 1000' "$settings" && grep -qx 'window_height = 750' "$settings" ||
+  { cat "$settings"; fail "the new size was not remembered"; }
+start_game
+[ "$(window_size)" = "1000x750" ] || fail "the next start opened at $(window_size)"
+close_and_check "at the remembered size"
+
+# A hand-edited file: its comment stays, and fullscreen is taken from it.
+sed -i 's/^fullscreen = off$/# my own note\nfullscreen = on/' "$settings"
+start_game
+[ "$(window_size)" = "1280x1024" ] || fail "fullscreen = on opened at $(window_size)"
+close_and_check "started in fullscreen"
+grep -qx '# my own note' "$settings" || fail "the player's comment was lost"
+
+# A line the game cannot read: said with its line number, and the file is
+# left exactly as it was even though the window changes size.
+sed -i 's/^fullscreen = on$/fullscreen = off/' "$settings"
+printf 'colour = blue\n' >>"$settings"
+cp "$settings" "$work/before.ini"
+start_game
+grep -q 'line [0-9]*: unknown setting "colour"' "$work/out.txt" || { cat "$work/out.txt"; fail "no message about the bad line"; }
+xdotool windowsize "$wid" 800 600
+sleep 1
+[ "$(window_size)" = "800x600" ] || fail "the window did not shrink to 800x600"
+close_and_check "with a bad line"
+cmp -s "$settings" "$work/before.ini" || fail "a file with a bad line was rewritten"
+echo "--- what the game said:"; cat "$work/out.txt"
+echo "PASS: size and fullscreen remembered, comments kept, a file with a bad line reported and left alone"
