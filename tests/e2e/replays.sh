@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Replays through the real binary: every committed replay verifies with the
-# facts it should print; a session played with real key presses leaves a
-# replay that verifies; bad files exit with status 2 and one line; a data
-# folder that cannot be made costs one line and nothing else.
+# facts it should print; bad files exit with status 2 and one line; a session
+# played with real key presses leaves a replay that verifies; a data folder
+# that cannot be made costs one line and nothing else; a replay can be watched.
 # Usage: replays.sh PATH_TO_QUILLMARSH (from the repository root).
 set -euo pipefail
 
@@ -68,4 +68,23 @@ close_and_check "with no replay folder"
 lines=$(grep -ci 'replay' "$work/out.txt" || true)
 [ "$lines" -eq 1 ] || { cat "$work/out.txt"; fail "$lines lines about the replay, not one"; }
 echo "unwritable folder: $(grep -i replay "$work/out.txt")"
-echo "PASS: replays verified, bad files refused, a played session recorded and verified"
+# 5. Watching: the window says it is a replay, Tab speeds it up, and closing
+# the window ends it with status 0.
+"$game" --replay "$repo_root/tests/replays/death-restart.qmreplay" >"$work/out.txt" 2>"$work/err.txt" &
+game_pid=$!
+wid=
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --name '^Quillmarsh replay$' 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window named 'Quillmarsh replay'"
+sleep 2
+import -window "$wid" "$work/watch1.png"
+hold Tab 1
+import -window "$wid" "$work/watch2.png"
+changed=$(/usr/bin/compare -metric AE "$work/watch1.png" "$work/watch2.png" null: 2>&1 || true)
+[ "$changed" != "0" ] || fail "the replay's picture did not move"
+close_and_check "while watching a replay"
+echo "watched: the picture moved ($changed pixels), closed with status 0"
+echo "PASS: replays verified, bad files refused, a played session recorded and verified, one watched"

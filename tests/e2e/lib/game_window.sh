@@ -24,7 +24,7 @@ game_pid=
 wid=
 keep_work=
 cleanup() {
-  for key in a s d w j Escape F11; do xdotool keyup "$key" 2>/dev/null || true; done
+  for key in a s d w j Escape F11 Tab; do xdotool keyup "$key" 2>/dev/null || true; done
   if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
   if [ -z "$keep_work" ]; then rm -rf "$work"; fi
 }
