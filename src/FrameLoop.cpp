@@ -42,6 +42,11 @@ int run(GameWindow& screen, Game& game, const Session& session) {
     bool replayOver = false;
     RunEnd runEnd;
     FramePacer pacer;
+    auto drawPicture = [&] {
+        screen.clear();
+        game.view.setViewport(screen.pictureViewport());
+        game.draw(window);
+    };
     while (window.isOpen()) {
         game.input.devices->beginFrame();
         if (session.player) Devices::system().beginFrame();  // for Tab alone
@@ -70,7 +75,7 @@ int run(GameWindow& screen, Game& game, const Session& session) {
         }
         const bool fastForward = session.player && !session.unpaced &&
                                  Devices::system().isKeyPressed(sf::Keyboard::Tab);
-        for (int pass = 0; pass < (fastForward ? 4 : 1) && !replayOver; ++pass) {
+        for (int pass = 0; pass < (fastForward ? 4 : 1); ++pass) {
             bool updates = hasFocus;
             if (session.player && !session.player->beginPass(updates)) {
                 replayOver = true;
@@ -78,18 +83,13 @@ int run(GameWindow& screen, Game& game, const Session& session) {
             }
             if (session.recorder) session.recorder->beginPass(updates);
             if (updates) game.update();
-            screen.clear();
-            game.view.setViewport(screen.pictureViewport());
-            game.draw(window);
+            drawPicture();
             if (session.report) session.report->afterPass();
             if (session.saveRecording && runEnd.reached(game)) session.saveRecording();
         }
         if (replayOver) {
             if (!session.keepWindowAfterReplay) break;
-            // The recording has ended: show its last picture until closed.
-            screen.clear();
-            game.view.setViewport(screen.pictureViewport());
-            game.draw(window);
+            drawPicture();  // the recording's last picture, until the window closes
         }
         window.display();
         if (!session.unpaced) pacer.waitForNextFrame();
