@@ -70,16 +70,8 @@ lines=$(grep -ci 'replay' "$work/out.txt" || true)
 echo "unwritable folder: $(grep -i replay "$work/out.txt")"
 # 5. Watching: the window says it is a replay, Tab speeds it up, and closing
 # the window ends it with status 0.
-"$game" --replay "$repo_root/tests/replays/death-restart.qmreplay" >"$work/out.txt" 2>"$work/err.txt" &
-game_pid=$!
-wid=
-for _ in $(seq 1 100); do
-  wid=$(xdotool search --name '^Quillmarsh replay$' 2>/dev/null | head -n 1 || true)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window named 'Quillmarsh replay'"
-sleep 2
+window_title="Quillmarsh replay" start_game --replay "$repo_root/tests/replays/death-restart.qmreplay"
+sleep 1
 import -window "$wid" "$work/watch1.png"
 hold Tab 1
 import -window "$wid" "$work/watch2.png"

@@ -37,18 +37,20 @@ fail() {
   exit 1
 }
 
-# Starts the game, its output going to $work/out.txt and $work/err.txt, and
-# waits until its window is up.
+# Starts the game with the arguments given, its output going to
+# $work/out.txt and $work/err.txt, and waits until its window is up (titled
+# $window_title, "Quillmarsh" unless the caller sets it).
 start_game() {
-  "$game" >"$work/out.txt" 2>"$work/err.txt" &
+  local title=${window_title:-Quillmarsh}
+  "$game" "$@" >"$work/out.txt" 2>"$work/err.txt" &
   game_pid=$!
   wid=
   for _ in $(seq 1 200); do
-    wid=$(xdotool search --name '^Quillmarsh$' 2>/dev/null | head -n 1 || true)
+    wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1 || true)
     [ -n "$wid" ] && break
     sleep 0.1
   done
-  [ -n "$wid" ] || fail "no window named Quillmarsh"
+  [ -n "$wid" ] || fail "no window named $title"
   sleep 1
 }
 
