@@ -1,3 +1,4 @@
+#include "ScratchFolder.h"
 #include "Settings.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +20,6 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 namespace {
-
-// A fresh folder, removed with its files.
-class Scratch {
-public:
-    Scratch() {
-        char pattern[] = "/tmp/quillmarsh-settings-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~Scratch() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::vector<std::string> entries(const std::string& folder) const {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(folder.c_str())) {
-            while (dirent* entry = ::readdir(dir))
-                if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-            ::closedir(dir);
-        }
-        return names;
-    }
-    std::string path;
-};
 
 void write(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
@@ -222,7 +203,7 @@ TEST(Settings, ReadsGoodLinesAndReportsEachBadOneOnceKeepingItsDefault) {
         {"quotes and backslashes are escaped", "fullscreen = \"on\\\"\n", Settings(),
          {"@ line 1: fullscreen must be on or off, not \"\\\"on\\\\\\\"\"; using the default, off"}},
     };
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string path = scratch.path + "/settings.ini";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +233,7 @@ TEST(Settings, ReadsGoodLinesAndReportsEachBadOneOnceKeepingItsDefault) {
 }
 
 TEST(Settings, MissingIsNormalAndUnreadableIsOneMessage) {
-    Scratch scratch;
+    ScratchFolder scratch;
     struct Case {
         const char* name;
         std::function<std::string()> make;  // returns the path to load
@@ -298,7 +279,7 @@ TEST(Settings, MissingIsNormalAndUnreadableIsOneMessage) {
 }
 
 TEST(Settings, JunkAndHugeLinesAreReadWithoutTroubleAndReportedAtMostTenTimes) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string path = scratch.path + "/settings.ini";
 
     // A 20 MB line: its message shows 40 bytes of it.
@@ -346,7 +327,7 @@ TEST(Settings, JunkAndHugeLinesAreReadWithoutTroubleAndReportedAtMostTenTimes) {
 }
 
 TEST(Settings, TheFirstSaveWritesTheCommentedTemplateWithTheRememberedValues) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string path = scratch.path + "/config/quillmarsh/settings.ini";
     Settings settings;
     settings.fullscreen = true;
@@ -389,7 +370,7 @@ TEST(Settings, TheFirstSaveWritesTheCommentedTemplateWithTheRememberedValues) {
 }
 
 TEST(Settings, SavingChangesOnlyTheRememberedValuesAndKeepsEverythingElse) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string path = scratch.path + "/settings.ini";
     struct Case {
         const char* name;
@@ -448,7 +429,7 @@ TEST(Settings, SavingChangesOnlyTheRememberedValuesAndKeepsEverythingElse) {
 }
 
 TEST(Settings, NothingIsWrittenWhenNothingChanges) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string path = scratch.path + "/settings.ini";
     write(path, "fullscreen = on\nwindow_width = 1024\nwindow_height = 768\n");
     struct stat before;
@@ -461,7 +442,7 @@ TEST(Settings, NothingIsWrittenWhenNothingChanges) {
 }
 
 TEST(Settings, AFileWithAnyProblemIsNeverRewrittenAndTheRefusalIsSaidOnce) {
-    Scratch scratch;
+    ScratchFolder scratch;
     struct Case {
         const char* name;
         std::string file;
@@ -518,7 +499,7 @@ TEST(Settings, AFileWithAnyProblemIsNeverRewrittenAndTheRefusalIsSaidOnce) {
 // Tests run as root, which no permission stops: a file standing where a folder
 // should be, and a file-size limit, are what make these writes fail.
 TEST(Settings, AFailedWriteSaysWhyAndLeavesTheOldFileWhole) {
-    Scratch scratch;
+    ScratchFolder scratch;
     // The settings folder cannot be made: a regular file has its name.
     const std::string blocker = scratch.path + "/quillmarsh";
     write(blocker, "old contents\n");

@@ -1,3 +1,4 @@
+#include "ScratchFolder.h"
 #include "UserFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,6 @@
 #include <string>
 
 namespace {
-
-// A fresh folder under the test's temporary directory, removed with its files.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/quillmarsh-userfiles-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~ScratchFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-    int entryCount() const {
-        int count = 0;
-        DIR* dir = ::opendir(path.c_str());
-        while (dirent* entry = ::readdir(dir))
-            if (entry->d_name[0] != '.') ++count;
-        ::closedir(dir);
-        return count;
-    }
-    std::string path;
-};
 
 // Sets or unsets environment variables for one test, restoring them after.
 class Environment {
@@ -106,7 +88,7 @@ TEST(UserFiles, WritesReplaceTheFileWholeAndLeaveNoTemporaryBehind) {
     std::string read;
     ASSERT_TRUE(UserFiles::readWhole(file, read, error)) << error;
     EXPECT_EQ(read.size(), 100000u);
-    EXPECT_EQ(scratch.entryCount(), 1);  // only a/
+    EXPECT_EQ(scratch.entries().size(), 1u);  // only a/
 }
 
 // Tests run as root, which no permission stops: a file standing where a
@@ -129,5 +111,5 @@ TEST(UserFiles, FailuresSayWhyAndLeaveTheOldFileAsItWas) {
     ::mkdir(folderInTheWay.c_str(), 0700);
     EXPECT_FALSE(UserFiles::writeAtomically(folderInTheWay, "new", error));
     EXPECT_EQ(contentsOf(blocker), "old");
-    EXPECT_EQ(scratch.entryCount(), 2);  // file and dir, no temporary
+    EXPECT_EQ(scratch.entries().size(), 2u);  // file and dir, no temporary
 }
