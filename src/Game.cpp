@@ -83,6 +83,7 @@ Game::Game()
     for (AnimatedSprite* sprite : {&downIcon, &leftIcon, &rightIcon, &throwIcon, &jumpIcon,
                                    &titleSprite, &gamepadIcon, &keyboardIcon})
         sprite->setOrigin(0, 0);
+    buildTitleStill();
     sceneTexture.create(400, 300, sf::ContextSettings(0));  // no depth buffer
     for (int i = 0; i < 40; ++i) {
         const int r1 = Random::next();
@@ -626,6 +627,28 @@ AnimatedSprite& Game::hero() {
     return *heroSprite;
 }
 
+// None of the still parts overlaps anything drawn before it on the screen
+// but the background, so they can all go first, in one draw call.
+void Game::buildTitleStill() {
+    titleStill.addRectangle(144, 0, 32, 300, kPaper);
+    keyboardIcon.setPosition(196, 150);
+    gamepadIcon.setPosition(298, 150);
+    titleStill.add(keyboardIcon);
+    titleStill.add(gamepadIcon);
+    AnimatedSprite* icons[] = {&leftIcon, &downIcon, &rightIcon, &jumpIcon, &throwIcon};
+    for (int i = 0; i < 5; ++i) {
+        const float y = 175.f + 25.f * i;
+        titleStill.addRectangle(196, y, 200, 20, kRowGrey);
+        icons[i]->setPosition(196, y);
+        rowIcons.add(*icons[i]);
+    }
+    titleSprite.setPosition(196, 20);
+    titleStill.add(titleSprite);
+}
+
+// Drawn in layers that keep the order in which the parts overlap: the still
+// parts; the dots, then the figure, in the shaft; the shades over the device
+// icons and the rows, then the captions; the row icons over the shades.
 void Game::drawTitle(sf::RenderTarget& window, bool animated) {
     AnimatedSprite& figure = hero();
     ++titleTicks;
@@ -638,9 +661,11 @@ void Game::drawTitle(sf::RenderTarget& window, bool animated) {
         window.clear(kStone);
     else
         fillRect(window, 0, 0, 400, 300, kStone);
-    fillRect(window, 144, 0, 32, 300, kPaper);
+    titleStill.draw(window);
     if (animated) {
-        for (const sf::Vector2f& p : backdropPoints) fillRect(window, p.x, p.y, 1, 1, kNightBlue);
+        PixelPicture dots;
+        for (const sf::Vector2f& p : backdropPoints) dots.addRectangle(p.x, p.y, 1, 1, kNightBlue);
+        dots.draw(window);
         // Sways in the shaft; once everything is bound it falls out of the screen.
         const double exit = titleExitTimer / 60.0;
         figure.setFrame(1);
@@ -650,44 +675,50 @@ void Game::drawTitle(sf::RenderTarget& window, bool animated) {
         figure.draw(window);
     }
 
-    drawDeviceChoice(window);
-    drawControlRows(window);
-    titleSprite.setPosition(196, 20);
-    titleSprite.draw(window);
+    PixelPicture shades;
+    shadeDeviceChoice(shades);
+    shadeControlRows(shades);
+    shades.draw(window);
+    drawText(window, deviceCaption(input.useJoystick, input.joystickId), 8,
+             input.useJoystick ? 323.f : 224.f, 150, sf::Color::White);
+    captionControlRows(window);
+    rowIcons.draw(window);
 }
 
-void Game::drawDeviceChoice(sf::RenderTarget& window) {
-    keyboardIcon.setPosition(196, 150);
-    gamepadIcon.setPosition(298, 150);
-    keyboardIcon.draw(window);
-    gamepadIcon.draw(window);
-    if (!input.joystickConnected) fillRect(window, 298, 150, 98, 20, sf::Color(0, 0, 0, 120));
-
+void Game::shadeDeviceChoice(PixelPicture& shades) const {
+    if (!input.joystickConnected) shades.addRectangle(298, 150, 98, 20, sf::Color(0, 0, 0, 120));
     const float barWidth = input.deviceChosen ? 98.f : 98.f * input.deviceHold / 40.f;
-    const float iconX = input.useJoystick ? 298.f : 196.f;
-    const float captionX = input.useJoystick ? 323.f : 224.f;
-    fillRect(window, iconX, 150, barWidth, 20, kShade);
-    drawText(window, deviceCaption(input.useJoystick, input.joystickId), 8, captionX, 150,
-             sf::Color::White);
+    shades.addRectangle(input.useJoystick ? 298.f : 196.f, 150, barWidth, 20, kShade);
 }
 
-void Game::drawControlRows(sf::RenderTarget& window) {
-    AnimatedSprite* icons[] = {&leftIcon, &downIcon, &rightIcon, &jumpIcon, &throwIcon};
-    const bool allBound = !input.binding && input.deviceChosen;
+bool Game::rowBound(int row) const {
+    return row < input.bindIndex || (!input.binding && input.deviceChosen);
+}
+
+bool Game::rowBinding(int row) const {
+    return !rowBound(row) && row == input.bindIndex && input.deviceChosen;
+}
+
+void Game::shadeControlRows(PixelPicture& shades) const {
     for (int i = 0; i < 5; ++i) {
         const float y = 175.f + 25.f * i;
-        fillRect(window, 196, y, 200, 20, kRowGrey);
-        if (i < input.bindIndex || allBound) {
-            fillRect(window, 196, y, 200, 20, kShade);
-            drawText(window, "BOUND", 8, 221, y, sf::Color::White);
-        } else if (i == input.bindIndex && input.deviceChosen) {
+        if (rowBound(i)) {
+            shades.addRectangle(196, y, 200, 20, kShade);
+        } else if (rowBinding(i)) {
             // Fills with growing speed while the candidate is held.
             const float width = static_cast<float>(200 * std::pow(input.bindHold / 40.0, 1.5));
-            fillRect(window, 196, y, width, 20, kShade);
-            drawText(window, controlCaption(i), 8, 221, y, sf::Color::White);
+            shades.addRectangle(196, y, width, 20, kShade);
         }
-        icons[i]->setPosition(196, y);
-        icons[i]->draw(window);
+    }
+}
+
+void Game::captionControlRows(sf::RenderTarget& window) const {
+    for (int i = 0; i < 5; ++i) {
+        const float y = 175.f + 25.f * i;
+        if (rowBound(i))
+            drawText(window, "BOUND", 8, 221, y, sf::Color::White);
+        else if (rowBinding(i))
+            drawText(window, controlCaption(i), 8, 221, y, sf::Color::White);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "AnimatedSprite.h"
 #include "Input.h"
 #include "Level.h"
+#include "PixelPicture.h"
 
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/View.hpp>
@@ -69,6 +70,11 @@ public:
     AnimatedSprite downIcon, leftIcon, rightIcon, throwIcon, jumpIcon;
     AnimatedSprite titleSprite;
     AnimatedSprite gamepadIcon, keyboardIcon;
+    /// The title screen's still parts under everything that moves or changes:
+    /// the shaft, the device icons, the row rectangles and the title picture.
+    PixelPicture titleStill;
+    /// The row icons, which lie over the rows' overlays.
+    PixelPicture rowIcons;
     AnimatedSprite* heroSprite = nullptr;
     Input input;
     sf::RenderTexture sceneTexture;
@@ -154,8 +160,14 @@ private:
     void layFlashes(sf::RenderTarget& window);
     void drawBossWarning(sf::RenderTarget& window);
     void drawWaveBanner(sf::RenderTarget& window);
-    void drawDeviceChoice(sf::RenderTarget& window);
-    void drawControlRows(sf::RenderTarget& window);
+    /// Lays the still parts of the title screen into titleStill and rowIcons.
+    void buildTitleStill();
+    void shadeDeviceChoice(PixelPicture& shades) const;
+    /// Whether title row `row` shows as bound, or as the one being bound.
+    bool rowBound(int row) const;
+    bool rowBinding(int row) const;
+    void shadeControlRows(PixelPicture& shades) const;
+    void captionControlRows(sf::RenderTarget& window) const;
     void drawSky(sf::RenderTarget& window);
     void drawNight(sf::RenderTarget& window);
 };

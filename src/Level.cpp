@@ -8,10 +8,10 @@
 #include "Bouncy.h"
 #include "Entity.h"
 #include "Pedestal.h"
+#include "PixelPicture.h"
 #include "Projectile.h"
 
 #include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/VertexArray.hpp>
 
 namespace {
 constexpr int kEmpty = 0;
@@ -130,48 +130,16 @@ void Level::computeTileFaces() {
 // The solid tiles are all one opaque colour, so the picture is the union of
 // their squares whatever the order or the grouping: they go out as one draw
 // call of a few large rectangles (runs of solid tiles in a row, stacked while
-// the rows below repeat the same run) instead of one call per tile. Blending
-// is switched off, which changes nothing for an opaque colour and spares the
-// rasteriser reading the picture underneath.
+// the rows below repeat the same run) instead of one call per tile, with
+// blending off (see PixelPicture).
 void Level::draw(sf::RenderTarget& target) {
-    struct Block {
-        unsigned firstCol, lastCol, firstRow, lastRow;
-    };
-    std::vector<Block> blocks;
-    std::vector<std::size_t> growing;  // blocks that reach the previous row
-    std::vector<std::size_t> grown;
-    for (unsigned row = 0; row < height; ++row) {
-        grown.clear();
-        for (unsigned col = 0; col < width;) {
-            if (tiles[col][row].kind != kSolid) {
-                ++col;
-                continue;
-            }
-            const unsigned first = col;
-            while (col < width && tiles[col][row].kind == kSolid) ++col;
-            const unsigned last = col - 1;
-            std::size_t match = blocks.size();
-            for (std::size_t b : growing)
-                if (blocks[b].firstCol == first && blocks[b].lastCol == last) match = b;
-            if (match == blocks.size()) blocks.push_back(Block{first, last, row, row});
-            blocks[match].lastRow = row;
-            grown.push_back(match);
-        }
-        growing.swap(grown);
-    }
-
-    const sf::Color stone(78, 74, 78, 255);
-    sf::VertexArray quads(sf::Quads, blocks.size() * 4);
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const Block& b = blocks[i];
-        const float left = static_cast<float>(kTileSize * b.firstCol);
-        const float top = static_cast<float>(kTileSize * b.firstRow);
-        const float right = static_cast<float>(kTileSize * (b.lastCol + 1));
-        const float bottom = static_cast<float>(kTileSize * (b.lastRow + 1));
-        quads[4 * i] = sf::Vertex(sf::Vector2f(left, top), stone);
-        quads[4 * i + 1] = sf::Vertex(sf::Vector2f(right, top), stone);
-        quads[4 * i + 2] = sf::Vertex(sf::Vector2f(right, bottom), stone);
-        quads[4 * i + 3] = sf::Vertex(sf::Vector2f(left, bottom), stone);
-    }
-    target.draw(quads, sf::RenderStates(sf::BlendNone));
+    std::vector<bool> solid(width * height);
+    for (unsigned row = 0; row < height; ++row)
+        for (unsigned col = 0; col < width; ++col) solid[row * width + col] = tiles[col][row].kind == kSolid;
+    const float size = static_cast<float>(kTileSize);
+    PixelPicture solidTiles;
+    for (const PixelPicture::Block& b : PixelPicture::cover(width, height, solid, solid))
+        solidTiles.addRectangle(size * b.left, size * b.top, size * (b.right - b.left),
+                                size * (b.bottom - b.top), sf::Color(78, 74, 78, 255));
+    solidTiles.draw(target);
 }

@@ -1,13 +1,20 @@
+#include "Assets.h"
 #include "Game.h"
 #include "Player.h"
 #include "Random.h"
 
+#include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Text.hpp>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 #include <ostream>
 
@@ -84,6 +91,112 @@ TEST(TitlePicture, RowsShowTheBindingProgress) {
     EXPECT_TRUE(near(image.getPixel(441, 486), shaded(kRowGrey)));
     EXPECT_TRUE(near(image.getPixel(442, 486), kRowGrey));
     EXPECT_TRUE(near(image.getPixel(600, 486), kRowGrey));
+}
+
+// The title screen as its layout defines it: each part drawn in turn with the
+// default render states, the pictures as sprites. The player figure is drawn
+// where the game's own frame just placed it.
+void drawTitlePartByPart(Game& game, sf::RenderTarget& target) {
+    const auto rect = [&](float x, float y, float width, float height, sf::Color color) {
+        sf::RectangleShape shape(sf::Vector2f(width, height));
+        shape.setPosition(x, y);
+        shape.setFillColor(color);
+        target.draw(shape);
+    };
+    const auto text = [&](const std::string& string, float x, float y) {
+        sf::Text caption(string, *Assets::getDefaultFont(), 8);
+        caption.setPosition(x, y);
+        caption.setFillColor(sf::Color::White);
+        target.draw(caption);
+    };
+    const sf::Color shade(0, 0, 0, 100);
+    const Input& input = game.input;
+    target.setView(game.view);
+    rect(0, 0, 400, 300, kStone);
+    rect(144, 0, 32, 300, kClear);
+    for (const sf::Vector2f& p : game.backdropPoints) rect(p.x, p.y, 1, 1, sf::Color(50, 60, 100));
+    game.heroSprite->draw(target);
+    game.keyboardIcon.setPosition(196, 150);
+    game.gamepadIcon.setPosition(298, 150);
+    game.keyboardIcon.draw(target);
+    game.gamepadIcon.draw(target);
+    if (!input.joystickConnected) rect(298, 150, 98, 20, sf::Color(0, 0, 0, 120));
+    const float bar = input.deviceChosen ? 98.f : 98.f * input.deviceHold / 40.f;
+    rect(input.useJoystick ? 298.f : 196.f, 150, bar, 20, shade);
+    text(Game::deviceCaption(input.useJoystick, input.joystickId), input.useJoystick ? 323.f : 224.f,
+         150);
+    AnimatedSprite* icons[] = {&game.leftIcon, &game.downIcon, &game.rightIcon, &game.jumpIcon,
+                               &game.throwIcon};
+    for (int i = 0; i < 5; ++i) {
+        const float y = 175.f + 25.f * i;
+        rect(196, y, 200, 20, kRowGrey);
+        if (i < input.bindIndex || (!input.binding && input.deviceChosen)) {
+            rect(196, y, 200, 20, shade);
+            text("BOUND", 221, y);
+        } else if (i == input.bindIndex && input.deviceChosen) {
+            rect(196, y, static_cast<float>(200 * std::pow(input.bindHold / 40.0, 1.5)), 20, shade);
+            text(Game::controlCaption(i), 221, y);
+        }
+        icons[i]->setPosition(196, y);
+        icons[i]->draw(target);
+    }
+    game.titleSprite.setPosition(196, 20);
+    game.titleSprite.draw(target);
+}
+
+// The title screen draws its still parts in one batch and the moving ones
+// around it; the picture must be the one the layout defines, pixel for pixel,
+// through its whole course and at several window scales.
+TEST(TitlePicture, SameAsEachPartDrawnInTurn) {
+    struct Stage {
+        const char* name;
+        void (*set)(Game&);
+    };
+    const Stage stages[] = {
+        {"nothing held", [](Game&) {}},
+        {"keyboard held", [](Game& g) { g.input.deviceHold = 20; }},
+        {"gamepad 3 held",
+         [](Game& g) {
+             g.input.joystickConnected = true;
+             g.input.useJoystick = true;
+             g.input.joystickId = 3;
+             g.input.deviceHold = 33;
+         }},
+        {"binding row 2",
+         [](Game& g) {
+             g.input.deviceChosen = true;
+             g.input.bindIndex = 2;
+             g.input.bindHold = 10;
+         }},
+        {"all bound, figure falling",
+         [](Game& g) {
+             g.input.deviceChosen = true;
+             g.input.binding = false;
+             g.input.bindIndex = 5;
+             g.titleExitTimer = 30;
+         }},
+    };
+    for (unsigned scale : {2u, 3u}) {
+        for (const Stage& stage : stages) {
+            Game game;
+            for (int frame = 0; frame < 3; ++frame) game.updateTitle();  // dots on the move
+            stage.set(game);
+            sf::RenderTexture batched, partByPart;
+            batched.create(400 * scale, 300 * scale);
+            partByPart.create(400 * scale, 300 * scale);
+            batched.clear(kClear);
+            game.draw(batched);
+            batched.display();
+            partByPart.clear(kClear);
+            drawTitlePartByPart(game, partByPart);
+            partByPart.display();
+            const sf::Image a = batched.getTexture().copyToImage();
+            const sf::Image b = partByPart.getTexture().copyToImage();
+            const unsigned count = a.getSize().x * a.getSize().y * 4;
+            EXPECT_EQ(std::memcmp(a.getPixelsPtr(), b.getPixelsPtr(), count), 0)
+                << stage.name << " at scale " << scale;
+        }
+    }
 }
 
 TEST(ArenaPicture, TilesOnTheClearColour) {
