@@ -353,14 +353,24 @@ int main(int argc, char** argv) {
         for (const Result& r : results[m]) v.push_back(r.frames / r.seconds);
         return median(v);
     };
+    // The machine's speed drifts over minutes, and the bare window's CPU with
+    // it: each run's CPU is set against the bare window of the same run, and
+    // the median of those ratios is shown.
+    auto perBare = [&](size_t m) {
+        std::vector<double> v;
+        for (size_t b = 0; b < modes.size(); ++b) {
+            if (modes[b] != bareOf(modes[m])) continue;
+            for (size_t run = 0; run < results[m].size(); ++run)
+                if (results[b][run].playCpu > 0)
+                    v.push_back(results[m][run].playCpu / results[b][run].playCpu);
+        }
+        return v.empty() ? 0.0 : median(v);
+    };
     for (size_t m = 0; m < modes.size(); ++m) {
         const double cpu = pick(m, &Result::playCpu);
-        double bareCpu = 0;
-        for (size_t b = 0; b < modes.size(); ++b)
-            if (modes[b] == bareOf(modes[m])) bareCpu = pick(b, &Result::playCpu);
         std::printf("%-13s %10.1f %9.1f %9.1f %8.3f %9.2f %9.3f %8.2f %7.2f %12.3f\n",
                     modes[m].c_str(), pick(m, &Result::startupMs), pick(m, &Result::firstRssMb),
-                    pick(m, &Result::peakRssMb), cpu, bareCpu > 0 ? cpu / bareCpu : 0,
+                    pick(m, &Result::peakRssMb), cpu, perBare(m),
                     framesPerSecond(m), pick(m, &Result::medianFrameMs),
                     pick(m, &Result::p99FrameMs), cpu * 1000 / pick(m, &Result::frames));
     }

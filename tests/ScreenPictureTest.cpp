@@ -146,7 +146,7 @@ void drawTitlePartByPart(Game& game, sf::RenderTarget& target) {
 
 // The title screen draws its still parts in one batch and the moving ones
 // around it; the picture must be the one the layout defines, pixel for pixel,
-// through its whole course and at several window scales.
+// through its whole course and at the window scales the game shows.
 TEST(TitlePicture, SameAsEachPartDrawnInTurn) {
     struct Stage {
         const char* name;
@@ -176,14 +176,21 @@ TEST(TitlePicture, SameAsEachPartDrawnInTurn) {
              g.titleExitTimer = 30;
          }},
     };
-    for (unsigned scale : {2u, 3u}) {
+    // At 2.5 times, every other texel edge runs through pixel centres, and
+    // there a sprite's sampling and a rectangle's edge may give the pixel to
+    // different sides: such a pixel must show the colour of a neighbour in
+    // the part-by-part picture, as an edge moved by one pixel does.
+    for (float scale : {2.f, 3.f, 3.2f, 2.5f}) {
+        const bool exact = scale != 2.5f;
         for (const Stage& stage : stages) {
             Game game;
             for (int frame = 0; frame < 3; ++frame) game.updateTitle();  // dots on the move
             stage.set(game);
+            const sf::Vector2u size(static_cast<unsigned>(400 * scale),
+                                    static_cast<unsigned>(300 * scale));
             sf::RenderTexture batched, partByPart;
-            batched.create(400 * scale, 300 * scale);
-            partByPart.create(400 * scale, 300 * scale);
+            batched.create(size.x, size.y);
+            partByPart.create(size.x, size.y);
             batched.clear(kClear);
             game.draw(batched);
             batched.display();
@@ -192,9 +199,24 @@ TEST(TitlePicture, SameAsEachPartDrawnInTurn) {
             partByPart.display();
             const sf::Image a = batched.getTexture().copyToImage();
             const sf::Image b = partByPart.getTexture().copyToImage();
-            const unsigned count = a.getSize().x * a.getSize().y * 4;
-            EXPECT_EQ(std::memcmp(a.getPixelsPtr(), b.getPixelsPtr(), count), 0)
-                << stage.name << " at scale " << scale;
+            int moved = 0, wrong = 0;
+            for (unsigned y = 1; y + 1 < size.y; ++y) {
+                for (unsigned x = 1; x + 1 < size.x; ++x) {
+                    const sf::Color p = a.getPixel(x, y);
+                    if (p == b.getPixel(x, y)) continue;
+                    ++moved;
+                    if (p != b.getPixel(x - 1, y) && p != b.getPixel(x + 1, y) &&
+                        p != b.getPixel(x, y - 1) && p != b.getPixel(x, y + 1))
+                        ++wrong;
+                }
+            }
+            const std::size_t bytes = static_cast<std::size_t>(size.x) * size.y * 4;
+            if (exact) {
+                EXPECT_EQ(std::memcmp(a.getPixelsPtr(), b.getPixelsPtr(), bytes), 0)
+                    << stage.name << " at scale " << scale;
+            }
+            EXPECT_EQ(wrong, 0) << stage.name << " at scale " << scale;
+            EXPECT_LT(moved, static_cast<int>(size.x * size.y / 200)) << stage.name << " at scale " << scale;
         }
     }
 }
