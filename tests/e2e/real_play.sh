@@ -68,20 +68,26 @@ hood_x() {
 
 # The projectile rests on the pedestal (window x 400) above a walking
 # player's head: taps towards it until the player stands below it, then jumps
-# straight up. Taking it closes the entrance.
+# straight up. Taking it closes the entrance. A tap walks the player for as
+# many frames as the key happens to be down, more on a busy machine: each
+# turn back halves the tap, so the player closes in instead of swinging
+# across the pedestal.
 take_projectile() {
-  local step x
-  for step in $(seq 1 30); do
+  local step x key last="" tap=0.03
+  for step in $(seq 1 40); do
     snap "pedestal_$1_$step"
     [ "$(px $entrance)" = "$stone" ] && return 0
     x=$(hood_x)
     [ -n "$x" ] || fail "the player is not on the central platform ($1)"
-    if [ "$x" -lt 394 ]; then
-      hold d 0.03
-    elif [ "$x" -gt 406 ]; then
-      hold a 0.03
-    else
+    if [ "$x" -ge 394 ] && [ "$x" -le 406 ]; then
       hold w 0.25
+    else
+      if [ "$x" -lt 394 ]; then key=d; else key=a; fi
+      if [ -n "$last" ] && [ "$key" != "$last" ]; then
+        tap=$(awk -v t="$tap" 'BEGIN { t /= 2; if (t < 0.01) t = 0.01; print t }')
+      fi
+      last=$key
+      hold "$key" "$tap"
     fi
     sleep 0.4
   done
