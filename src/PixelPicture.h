@@ -17,8 +17,9 @@ class Sprite;
 // rectangles cover only the opaque texels. What a small rectangle costs there
 // is mostly its setting up, so a picture is laid in as few as it can: each
 // colour's rectangles may run on under the colours laid after it. The pixels
-// are the sprites' wherever a texel's edges fall on pixel edges (whole-numbered
-// positions at whole-numbered scales).
+// are the sprites' but where a texel's edge runs exactly through pixel
+// centres (at 2.5 times, say): a sprite's sampling and a rectangle's edge may
+// give those pixels to different sides.
 class PixelPicture {
 public:
     /// Columns [left, right) and rows [top, bottom) of a grid.
