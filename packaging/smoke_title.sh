@@ -86,11 +86,13 @@ done
 
 /usr/bin/python3 "$request_close" "$wid" || fail "could not send WM_DELETE_WINDOW"
 
-for _ in $(seq 1 100); do
+# Closing takes well under a second; the margin is for a machine busy with
+# other games at once (CI runs the real-binary tests side by side).
+for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$pid" 2>/dev/null && fail "still running 10 s after the close request"
+kill -0 "$pid" 2>/dev/null && fail "still running 30 s after the close request"
 status=0
 wait "$pid" || status=$?
 pid=
