@@ -5,12 +5,14 @@
 //   quillmarsh_cpu --asset-sizes
 //
 // Each variant runs in a child process of its own (this program started
-// again), one after the other: it opens the same 800x600 window, keeps the
-// audio device open with a looping silent voice, presents frames for N seconds
-// after the first one and reports, through a pipe, when its first frame was
-// presented, its CPU time (user + system) from then to the end, its resident
-// memory, and the time between presented frames. The parent times start-up
-// from just before it forks the child to the child's first display().
+// again), all open at once: each opens the same 800x600 window, keeps the
+// audio device open with a looping silent voice, and reports through a pipe
+// when its first frame was presented. Then the variants take turns for R
+// rounds: in its turn a child presents frames for N seconds and reports its
+// CPU time (user + system) over them, its resident memory, and the time
+// between presented frames. Turns of a few seconds let every variant meet the
+// same drift of the machine's speed. The parent times start-up from just
+// before it forks the child to the child's first display().
 // Variants, paced as the game is (exact deadlines, one keyboard read a frame):
 //   bare          clear + display only
 //   title         the real start-up (window, Assets::loadAll, icon, Game), then
@@ -75,14 +77,17 @@ rusage selfUsage() {
     return u;
 }
 
-// What one child reports.
-struct Result {
+// What one child reports: its start-up once, then one slice of play at a time.
+struct Startup {
     double startupMs = 0;
     double windowMs = 0, loadMs = 0, gameMs = 0;  // phases of start-up, from process start
-    double firstRssMb = 0, peakRssMb = 0;
-    double playCpu = 0;  // user + system seconds after the first frame
+    double firstRssMb = 0;
+};
+struct Result {
+    double peakRssMb = 0;
+    double playCpu = 0;  // user + system seconds over the slice's counted frames
     double frames = 0;
-    double seconds = 0;                    // from the first presented frame to the last
+    double seconds = 0;                    // from the slice's first counted frame to its last
     double medianFrameMs = 0, p99FrameMs = 0;  // time between presented frames
 };
 
@@ -96,7 +101,14 @@ bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-int runChild(const std::string& variant, double seconds, int fd) {
+bool writeLine(int fd, const char* line) {
+    return write(fd, line, std::strlen(line)) == static_cast<ssize_t>(std::strlen(line));
+}
+
+// Opens the variant's window and stays open: after its start-up frames it
+// plays one slice of N seconds each time the parent writes 'g' to `commands`,
+// and ends at 'q' or when the parent goes away.
+int runChild(const std::string& variant, double seconds, int reports, int commands) {
     const double t0 = monotonicSeconds();
     double windowAt = 0, loadAt = 0, gameAt = 0;
     const bool asBefore = endsWith(variant, "_limit");
@@ -139,17 +151,8 @@ int runChild(const std::string& variant, double seconds, int fd) {
         voice.setLoop(true);
         voice.play();
 
-        // Pacing and CPU are judged from the second second on: the first
-        // frames are slow (shaders compiled on first use) and those just after
-        // them are caught up.
-        const size_t settled = 60;
-        double firstAt = 0;
-        rusage atSettled{};
-        size_t frames = 0;
-        std::vector<double> presented;
-        presented.reserve(static_cast<size_t>(seconds * 61) + 16);
         FramePacer pacer;
-        while (window.isOpen()) {
+        auto frame = [&] {
             if (game && !asBefore) game->input.devices->beginFrame();
             sf::Event event;
             while (window.pollEvent(event))
@@ -166,27 +169,42 @@ int runChild(const std::string& variant, double seconds, int fd) {
                 window.draw(sprite);
             }
             window.display();
-            if (frames == 0) firstAt = monotonicSeconds();
             if (!asBefore) pacer.waitForNextFrame();
-            presented.push_back(monotonicSeconds());
-            if (frames == settled) atSettled = selfUsage();
-            ++frames;
-            if (frames > settled + 1 && monotonicSeconds() - firstAt >= seconds) break;
-        }
-        const rusage atEnd = selfUsage();
-        std::vector<double> intervals;
-        for (size_t i = settled + 1; i < presented.size(); ++i)
-            intervals.push_back((presented[i] - presented[i - 1]) * 1000);
-        const double pacedSeconds = presented.back() - presented[settled];
+            return monotonicSeconds();
+        };
 
+        // The first frames are slow (shaders compiled on first use) and those
+        // just after them are caught up: a second of them before any slice.
+        const double firstAt = frame();
+        const rusage atFirst = selfUsage();
+        for (int i = 1; i < 60; ++i) frame();
         char line[512];
-        std::snprintf(line, sizeof line, "%.9f %.9f %.9f %.9f %ld %ld %.6f %ld %.6f %.4f %.4f\n",
-                      firstAt, windowAt - t0, loadAt ? loadAt - t0 : 0, gameAt ? gameAt - t0 : 0,
-                      atSettled.ru_maxrss, atEnd.ru_maxrss, cpuSeconds(atEnd) - cpuSeconds(atSettled),
-                      static_cast<long>(intervals.size()), pacedSeconds, percentile(intervals, 0.5),
-                      percentile(intervals, 0.99));
-        if (write(fd, line, std::strlen(line)) < 0) return 1;
-        close(fd);
+        std::snprintf(line, sizeof line, "%.9f %.9f %.9f %.9f %ld\n", firstAt, windowAt - t0,
+                      loadAt ? loadAt - t0 : 0, gameAt ? gameAt - t0 : 0, atFirst.ru_maxrss);
+        if (!writeLine(reports, line)) return 1;
+
+        // A slice starts with a few frames left out, which wake the process
+        // and its renderer threads after the wait.
+        const int warmUp = 15;
+        std::vector<double> presented;
+        presented.reserve(static_cast<size_t>(seconds * 61) + 16);
+        char command = 0;
+        while (window.isOpen() && read(commands, &command, 1) == 1 && command == 'g') {
+            pacer.restart();
+            for (int i = 0; i < warmUp; ++i) frame();
+            presented.assign(1, monotonicSeconds());
+            const rusage atStart = selfUsage();
+            while (presented.back() - presented.front() < seconds) presented.push_back(frame());
+            const rusage atEnd = selfUsage();
+            std::vector<double> intervals;
+            for (size_t i = 1; i < presented.size(); ++i)
+                intervals.push_back((presented[i] - presented[i - 1]) * 1000);
+            std::snprintf(line, sizeof line, "%ld %.6f %ld %.6f %.4f %.4f\n", atEnd.ru_maxrss,
+                          cpuSeconds(atEnd) - cpuSeconds(atStart),
+                          static_cast<long>(intervals.size()), presented.back() - presented.front(),
+                          percentile(intervals, 0.5), percentile(intervals, 0.99));
+            if (!writeLine(reports, line)) return 1;
+        }
 
         voice.stop();
         if (game) {
@@ -197,48 +215,77 @@ int runChild(const std::string& variant, double seconds, int fd) {
     return 0;
 }
 
-bool spawn(const std::string& mode, double seconds, Result& result) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const double before = monotonicSeconds();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string secs = std::to_string(seconds);
-        const std::string fd = std::to_string(fds[1]);
-        execl("/proc/self/exe", "quillmarsh_cpu", "--child", mode.c_str(), secs.c_str(),
-              fd.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+// A variant's child process, open for the whole run.
+class Child {
+public:
+    /// Starts the variant and waits for its start-up report.
+    bool start(const std::string& variant, double seconds) {
+        name = variant;
+        int reportPipe[2], commandPipe[2];
+        if (pipe(reportPipe) != 0 || pipe(commandPipe) != 0) return false;
+        const double before = monotonicSeconds();
+        pid = fork();
+        if (pid == 0) {
+            close(reportPipe[0]);
+            close(commandPipe[1]);
+            const std::string secs = std::to_string(seconds);
+            const std::string out = std::to_string(reportPipe[1]);
+            const std::string in = std::to_string(commandPipe[0]);
+            execl("/proc/self/exe", "quillmarsh_cpu", "--child", variant.c_str(), secs.c_str(),
+                  out.c_str(), in.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(reportPipe[1]);
+        close(commandPipe[0]);
+        reports = fdopen(reportPipe[0], "r");
+        commands = commandPipe[1];
+        char line[512];
+        double firstAt, windowS, loadS, gameS;
+        long rss;
+        if (pid < 0 || !reports || !std::fgets(line, sizeof line, reports) ||
+            std::sscanf(line, "%lf %lf %lf %lf %ld", &firstAt, &windowS, &loadS, &gameS, &rss) != 5)
+            return false;
+        startup.startupMs = (firstAt - before) * 1000;
+        startup.windowMs = windowS * 1000;
+        startup.loadMs = loadS * 1000;
+        startup.gameMs = gameS * 1000;
+        startup.firstRssMb = rss / 1024.0;
+        return true;
     }
-    close(fds[1]);
-    std::string text;
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    rusage total;
-    wait4(pid, &status, 0, &total);
 
-    std::istringstream in(text);
-    double firstAt, windowS, loadS, gameS, cpu, wall, medianMs, p99Ms;
-    long rssFirst, rssEnd, frames;
-    if (!(in >> firstAt >> windowS >> loadS >> gameS >> rssFirst >> rssEnd >> cpu >> frames >>
-          wall >> medianMs >> p99Ms))
-        return false;
-    result.startupMs = (firstAt - before) * 1000;
-    result.windowMs = windowS * 1000;
-    result.loadMs = loadS * 1000;
-    result.gameMs = gameS * 1000;
-    result.firstRssMb = rssFirst / 1024.0;
-    result.peakRssMb = std::max(rssEnd, total.ru_maxrss) / 1024.0;
-    result.playCpu = cpu;
-    result.frames = static_cast<double>(frames);
-    result.seconds = wall;
-    result.medianFrameMs = medianMs;
-    result.p99FrameMs = p99Ms;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+    /// Plays one slice and reads its report.
+    bool play(Result& result) {
+        char line[512];
+        long rss, frames;
+        if (write(commands, "g", 1) != 1 || !std::fgets(line, sizeof line, reports) ||
+            std::sscanf(line, "%ld %lf %ld %lf %lf %lf", &rss, &result.playCpu, &frames,
+                        &result.seconds, &result.medianFrameMs, &result.p99FrameMs) != 6)
+            return false;
+        result.peakRssMb = rss / 1024.0;
+        result.frames = static_cast<double>(frames);
+        return true;
+    }
+
+    /// Asks the child to close and waits for it; true if it ended well.
+    bool finish() {
+        if (pid <= 0) return false;
+        if (write(commands, "q", 1) != 1) {}  // a child that is gone ends anyway
+        close(commands);
+        if (reports) std::fclose(reports);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::string name;
+    Startup startup;
+
+private:
+    pid_t pid = -1;
+    FILE* reports = nullptr;
+    int commands = -1;
+};
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -296,12 +343,12 @@ int assetSizes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(argv[2], std::atof(argv[3]), std::atoi(argv[4]));
+    if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
+        return runChild(argv[2], std::atof(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
     if (argc == 2 && std::strcmp(argv[1], "--asset-sizes") == 0) return assetSizes();
 
-    double seconds = 10;
-    int runs = 3;
+    double seconds = 5;
+    int runs = 12;
     std::vector<std::string> modes = {"bare_limit", "bare",  "title_limit",
                                       "title",      "arena_limit", "arena"};
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -315,64 +362,84 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Every variant's window stays open, and the variants take turns, a slice
+    // each per round: the machine's speed drifts over minutes, and short turns
+    // let every variant meet the same drift.
+    std::vector<Child> children(modes.size());
+    std::printf("%-13s %10s %8s %8s %8s %8s\n", "variant", "startup_ms", "window", "load", "game",
+                "rss1_MB");
+    for (size_t m = 0; m < modes.size(); ++m) {
+        if (!children[m].start(modes[m], seconds)) {
+            std::printf("%s: the child failed to start\n", modes[m].c_str());
+            return 1;
+        }
+        const Startup& s = children[m].startup;
+        std::printf("%-13s %10.1f %8.1f %8.1f %8.1f %8.1f\n", modes[m].c_str(), s.startupMs,
+                    s.windowMs, s.loadMs, s.gameMs, s.firstRssMb);
+        std::fflush(stdout);
+    }
+
     std::vector<std::vector<Result>> results(modes.size());
-    std::printf("%-13s %3s %10s %8s %8s %8s %8s %8s %8s %7s %8s %7s %7s\n", "variant", "run",
-                "startup_ms", "window", "load", "game", "rss1_MB", "peak_MB", "cpu_s", "frames",
-                "fps", "med_ms", "p99_ms");
+    std::printf("\n%-13s %3s %8s %8s %7s %8s %7s %7s %12s\n", "variant", "run", "peak_MB", "cpu_s",
+                "frames", "fps", "med_ms", "p99_ms", "cpu_ms/frame");
     for (int run = 1; run <= runs; ++run) {
         for (size_t m = 0; m < modes.size(); ++m) {
             Result r;
-            if (!spawn(modes[m], seconds, r)) {
+            if (!children[m].play(r)) {
                 std::printf("%s: the child failed\n", modes[m].c_str());
                 return 1;
             }
             results[m].push_back(r);
-            std::printf("%-13s %3d %10.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.3f %7.0f %8.3f %7.2f %7.2f\n",
-                        modes[m].c_str(), run, r.startupMs, r.windowMs, r.loadMs, r.gameMs,
-                        r.firstRssMb, r.peakRssMb, r.playCpu, r.frames, r.frames / r.seconds,
-                        r.medianFrameMs, r.p99FrameMs);
+            std::printf("%-13s %3d %8.1f %8.3f %7.0f %8.3f %7.2f %7.2f %12.3f\n", modes[m].c_str(),
+                        run, r.peakRssMb, r.playCpu, r.frames, r.frames / r.seconds,
+                        r.medianFrameMs, r.p99FrameMs, r.playCpu * 1000 / r.frames);
             std::fflush(stdout);
         }
     }
+    bool ended = true;
+    for (Child& child : children) ended = child.finish() && ended;
 
-    // Each variant's CPU is set against the bare window paced the same way.
+    // Each variant's CPU a frame is set against the bare window paced the same
+    // way in the same round, and the median of those ratios is shown.
     auto bareOf = [](const std::string& mode) {
         return endsWith(mode, "_limit") ? std::string("bare_limit") : std::string("bare");
     };
-    std::printf("\nmedians over %d runs of %.0f s each:\n", runs, seconds);
-    std::printf("%-13s %10s %9s %9s %8s %9s %9s %8s %7s %12s\n", "variant", "startup_ms",
-                "rss1_MB", "peak_MB", "cpu_s", "cpu/bare", "fps", "med_ms", "p99_ms",
-                "cpu_ms/frame");
-    auto pick = [&](size_t m, double Result::*field) {
+    auto pick = [&](size_t m, auto field) {
         std::vector<double> v;
-        for (const Result& r : results[m]) v.push_back(r.*field);
+        for (const Result& r : results[m]) v.push_back(field(r));
         return median(v);
     };
-    auto framesPerSecond = [&](size_t m) {
-        std::vector<double> v;
-        for (const Result& r : results[m]) v.push_back(r.frames / r.seconds);
-        return median(v);
-    };
-    // The machine's speed drifts over minutes, and the bare window's CPU with
-    // it: each run's CPU is set against the bare window of the same run, and
-    // the median of those ratios is shown.
-    auto perBare = [&](size_t m) {
+    auto perFrame = [](const Result& r) { return r.playCpu * 1000 / r.frames; };
+    auto perBare = [&](size_t m, double* low, double* high) {
         std::vector<double> v;
         for (size_t b = 0; b < modes.size(); ++b) {
             if (modes[b] != bareOf(modes[m])) continue;
             for (size_t run = 0; run < results[m].size(); ++run)
                 if (results[b][run].playCpu > 0)
-                    v.push_back(results[m][run].playCpu / results[b][run].playCpu);
+                    v.push_back(perFrame(results[m][run]) / perFrame(results[b][run]));
         }
-        return v.empty() ? 0.0 : median(v);
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        *low = percentile(v, 0.25);
+        *high = percentile(v, 0.75);
+        return median(v);
     };
+    std::printf("\nmedians over %d rounds of %.0f s a variant (cpu/bare: median of the rounds' "
+                "ratios, and their quartiles):\n",
+                runs, seconds);
+    std::printf("%-13s %10s %9s %9s %16s %9s %8s %7s %12s\n", "variant", "startup_ms", "rss1_MB",
+                "peak_MB", "cpu/bare", "fps", "med_ms", "p99_ms", "cpu_ms/frame");
     for (size_t m = 0; m < modes.size(); ++m) {
-        const double cpu = pick(m, &Result::playCpu);
-        std::printf("%-13s %10.1f %9.1f %9.1f %8.3f %9.2f %9.3f %8.2f %7.2f %12.3f\n",
-                    modes[m].c_str(), pick(m, &Result::startupMs), pick(m, &Result::firstRssMb),
-                    pick(m, &Result::peakRssMb), cpu, perBare(m),
-                    framesPerSecond(m), pick(m, &Result::medianFrameMs),
-                    pick(m, &Result::p99FrameMs), cpu * 1000 / pick(m, &Result::frames));
+        double low = 0, high = 0;
+        const double ratio = perBare(m, &low, &high);
+        char spread[64];
+        std::snprintf(spread, sizeof spread, "%.2f (%.2f-%.2f)", ratio, low, high);
+        std::printf("%-13s %10.1f %9.1f %9.1f %16s %9.3f %8.2f %7.2f %12.3f\n", modes[m].c_str(),
+                    children[m].startup.startupMs, children[m].startup.firstRssMb,
+                    pick(m, [](const Result& r) { return r.peakRssMb; }), spread,
+                    pick(m, [](const Result& r) { return r.frames / r.seconds; }),
+                    pick(m, [](const Result& r) { return r.medianFrameMs; }),
+                    pick(m, [](const Result& r) { return r.p99FrameMs; }), pick(m, perFrame));
     }
-    return 0;
+    return ended ? 0 : 1;
 }
