@@ -543,15 +543,28 @@ void Game::drawEntities(sf::RenderTarget& window) {
             flashLayer.setView(layerView);
         }
     }
+    // Each run of specks goes out in one draw call: a speck costs the renderer
+    // little, a draw call much more.
+    specks.clear();
+    auto laySpecks = [&] {
+        specks.draw(window);
+        specks.clear();
+    };
     for (std::size_t i = 0; i < entities.size(); ++i) {
-        if (i <= lastFlash && lastFlash < entities.size() && isFlash(entities[i])) {
-            static_cast<Particle*>(entities[i])->drawSteadyFlash(flashLayer);
+        Entity* e = entities[i];
+        if (i <= lastFlash && lastFlash < entities.size() && isFlash(e)) {
+            laySpecks();
+            static_cast<Particle*>(e)->drawSteadyFlash(flashLayer);
             if (i == lastFlash) layFlashes(window);
             continue;
         }
-        entities[i]->draw(window);
-        if (entities[i]->shielded) entities[i]->drawShieldMarker(window);
+        const bool speck = e->type == EntityType::Particle && !e->shielded;
+        if (speck && static_cast<Particle*>(e)->addTo(specks)) continue;
+        laySpecks();
+        e->draw(window);
+        if (e->shielded) e->drawShieldMarker(window);
     }
+    laySpecks();
 }
 
 void Game::layFlashes(sf::RenderTarget& window) {
@@ -647,8 +660,9 @@ void Game::buildTitleStill() {
 }
 
 // Drawn in layers that keep the order in which the parts overlap: the still
-// parts; the dots, then the figure, in the shaft; the shades over the device
-// icons and the rows, then the captions; the row icons over the shades.
+// parts; the shades over the device icons and the rows; then in one call the
+// dots in the shaft, the captions and the row icons over the shades; the
+// figure last, over the dots (it overlaps nothing else).
 void Game::drawTitle(sf::RenderTarget& window, bool animated) {
     AnimatedSprite& figure = hero();
     ++titleTicks;
@@ -662,10 +676,21 @@ void Game::drawTitle(sf::RenderTarget& window, bool animated) {
     else
         fillRect(window, 0, 0, 400, 300, kStone);
     titleStill.draw(window);
+    titleShades.clear();
+    shadeDeviceChoice(titleShades);
+    shadeControlRows(titleShades);
+    titleShades.draw(window);
+
+    titleOverlay.clear();
+    if (animated)
+        for (const sf::Vector2f& p : backdropPoints)
+            titleOverlay.addRectangle(p.x, p.y, 1, 1, kNightBlue);
+    layTitleCaptions();
+    titleOverlay.add(titleCaptions);
+    titleOverlay.add(rowIcons);
+    titleOverlay.draw(window);
+
     if (animated) {
-        PixelPicture dots;
-        for (const sf::Vector2f& p : backdropPoints) dots.addRectangle(p.x, p.y, 1, 1, kNightBlue);
-        dots.draw(window);
         // Sways in the shaft; once everything is bound it falls out of the screen.
         const double exit = titleExitTimer / 60.0;
         figure.setFrame(1);
@@ -674,15 +699,6 @@ void Game::drawTitle(sf::RenderTarget& window, bool animated) {
                                               4 * std::sin(titleTicks / 25.0)));
         figure.draw(window);
     }
-
-    PixelPicture shades;
-    shadeDeviceChoice(shades);
-    shadeControlRows(shades);
-    shades.draw(window);
-    drawText(window, deviceCaption(input.useJoystick, input.joystickId), 8,
-             input.useJoystick ? 323.f : 224.f, 150, sf::Color::White);
-    captionControlRows(window);
-    rowIcons.draw(window);
 }
 
 void Game::shadeDeviceChoice(PixelPicture& shades) const {
@@ -712,13 +728,28 @@ void Game::shadeControlRows(PixelPicture& shades) const {
     }
 }
 
-void Game::captionControlRows(sf::RenderTarget& window) const {
+// The captions change only when a device is picked or a row bound: they are
+// laid into their picture only then.
+void Game::layTitleCaptions() {
+    const sf::Vector2f deviceAt(input.useJoystick ? 323.f : 224.f, 150.f);
+    std::vector<std::pair<sf::Vector2f, std::string>> captions = {
+        {deviceAt, deviceCaption(input.useJoystick, input.joystickId)}};
     for (int i = 0; i < 5; ++i) {
-        const float y = 175.f + 25.f * i;
+        const sf::Vector2f at(221.f, 175.f + 25.f * i);
         if (rowBound(i))
-            drawText(window, "BOUND", 8, 221, y, sf::Color::White);
+            captions.emplace_back(at, "BOUND");
         else if (rowBinding(i))
-            drawText(window, controlCaption(i), 8, 221, y, sf::Color::White);
+            captions.emplace_back(at, controlCaption(i));
+    }
+    if (captions == titleCaptionTexts) return;
+    titleCaptionTexts = captions;
+    titleCaptions.clear();
+    const sf::Font* font = Assets::getDefaultFont();
+    if (!font) return;
+    for (const auto& caption : captions) {
+        sf::Text text(caption.second, *font, 8);
+        text.setPosition(caption.first);
+        titleCaptions.add(text);
     }
 }
 

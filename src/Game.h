@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sf {
@@ -75,6 +76,16 @@ public:
     PixelPicture titleStill;
     /// The row icons, which lie over the rows' overlays.
     PixelPicture rowIcons;
+    /// The title's captions as they were last laid out, and their picture.
+    std::vector<std::pair<sf::Vector2f, std::string>> titleCaptionTexts;
+    PixelPicture titleCaptions;
+    /// The title's shades, and the dots, captions and row icons over them
+    /// (kept to reuse their storage from frame to frame).
+    PixelPicture titleShades;
+    PixelPicture titleOverlay;
+    /// The specks of the current run of particles, drawn together (kept to
+    /// reuse its storage from frame to frame).
+    PixelPicture specks;
     AnimatedSprite* heroSprite = nullptr;
     Input input;
     sf::RenderTexture sceneTexture;
@@ -167,7 +178,9 @@ private:
     bool rowBound(int row) const;
     bool rowBinding(int row) const;
     void shadeControlRows(PixelPicture& shades) const;
-    void captionControlRows(sf::RenderTarget& window) const;
+    /// Lays the device caption and the rows' captions into titleCaptions,
+    /// if they changed since the last frame.
+    void layTitleCaptions();
     void drawSky(sf::RenderTarget& window);
     void drawNight(sf::RenderTarget& window);
 };

@@ -1,5 +1,6 @@
 #include "Particle.h"
 
+#include "PixelPicture.h"
 #include "Random.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
@@ -73,9 +74,8 @@ void Particle::update() {
     }
 }
 
-void Particle::draw(sf::RenderTarget& target) {
+bool Particle::colour(sf::Color& colour) const {
     sf::Uint8 fade = static_cast<sf::Uint8>(static_cast<int>(255 * (static_cast<float>(life) / maxLife)));
-    sf::Color colour;
     switch (kind) {
     case 0: colour = sf::Color(208, 70, 72, 255); break;
     case 1: colour = sf::Color(255, fade, 0, fade); break;
@@ -85,11 +85,16 @@ void Particle::draw(sf::RenderTarget& target) {
     case 5: colour = sf::Color(208, 70, 72, fade); break;
     case 6: colour = sf::Color(255, 0, 0, fade); break;
     case 7: colour = sf::Color(255, 255, 255, fade); break;
-    default: return;
+    default: return false;
     }
+    return true;
+}
 
+void Particle::draw(sf::RenderTarget& target) {
+    sf::Color fill;
+    if (!colour(fill)) return;
     sf::RectangleShape shape(sf::Vector2f(width, height));
-    shape.setFillColor(colour);
+    shape.setFillColor(fill);
     if (kind == 6) {
         // A small plus sign: the bar, then the post.
         shape.setPosition(x - 1, y);
@@ -102,6 +107,18 @@ void Particle::draw(sf::RenderTarget& target) {
     if (kind == 7) shape.setRotation(static_cast<float>(Random::next() % 360));
     shape.setPosition(x, y);
     target.draw(shape);
+}
+
+bool Particle::addTo(PixelPicture& batch) const {
+    sf::Color fill;
+    if (kind == 7 || !colour(fill)) return false;
+    if (kind == 6) {
+        batch.addRectangle(x - 1, y, width, height, fill);
+        batch.addRectangle(x, y - 1, 1, 3, fill);
+    } else {
+        batch.addRectangle(x, y, width, height, fill);
+    }
+    return true;
 }
 
 void Particle::drawSteadyFlash(sf::RenderTarget& layer) {

@@ -2,6 +2,10 @@
 
 #include "Entity.h"
 
+#include <SFML/Graphics/Color.hpp>
+
+class PixelPicture;
+
 // A short-lived coloured speck. Kinds: 0 blood, 1 fire, 2 to 5 the projectile's
 // trail by hit count, 6 heart sparkle, 7 the final explosion's flash.
 class Particle : public Entity {
@@ -15,9 +19,17 @@ public:
     /// alpha written as is (no blending, so overlaps do not add up). Takes the
     /// random number draw() takes for the angle, and leaves it unused.
     void drawSteadyFlash(sf::RenderTarget& layer);
+    /// Adds the rectangles draw() would draw to `batch`, for drawing many
+    /// specks in one call; false, adding nothing, for a flash (it turns and
+    /// takes a random number) or a kind without a colour.
+    bool addTo(PixelPicture& batch) const;
 
     int kind;
     int life = 100;  ///< frames left
     int maxLife = 100;
     float gravity = 0;
+
+private:
+    /// The colour this kind has at this point of its life; false if none.
+    bool colour(sf::Color& colour) const;
 };

@@ -1,11 +1,26 @@
 #include "PixelPicture.h"
 
+#include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
 #include <algorithm>
+
+namespace {
+
+// A texel as the renderer colours it: each channel times the tint's, rounded.
+sf::Color tinted(sf::Color texel, sf::Color tint) {
+    auto times = [](sf::Uint8 a, sf::Uint8 b) {
+        return static_cast<sf::Uint8>((a * b * 2 + 255) / 510);
+    };
+    return sf::Color(times(texel.r, tint.r), times(texel.g, tint.g), times(texel.b, tint.b),
+                     times(texel.a, tint.a));
+}
+
+}  // namespace
 
 std::vector<PixelPicture::Block> PixelPicture::cover(unsigned width, unsigned height,
                                                      const std::vector<bool>& allows,
@@ -39,8 +54,47 @@ std::vector<PixelPicture::Block> PixelPicture::cover(unsigned width, unsigned he
 
 void PixelPicture::add(const sf::Sprite& sprite) {
     if (!sprite.getTexture()) return;
-    const sf::Image sheet = sprite.getTexture()->copyToImage();
-    const sf::IntRect cell = sprite.getTextureRect();
+    addCell(sprite.getTexture()->copyToImage(), sprite.getTextureRect(), sprite.getTransform(),
+            sf::Color::White);
+}
+
+// Lays out the glyphs as the text does: the pen starts on the first line's
+// baseline and moves by each glyph's advance and the kerning between pairs.
+void PixelPicture::add(const sf::Text& text) {
+    const sf::Font* font = text.getFont();
+    if (!font) return;
+    const unsigned size = text.getCharacterSize();
+    const bool bold = (text.getStyle() & sf::Text::Bold) != 0;
+    const sf::String& string = text.getString();
+    for (std::size_t i = 0; i < string.getSize(); ++i) font->getGlyph(string[i], size, bold);
+    const sf::Image page = font->getTexture(size).copyToImage();  // holds every glyph now
+
+    const float space = font->getGlyph(L' ', size, bold).advance;
+    const float letterSpacing = (space / 3.f) * (text.getLetterSpacing() - 1.f);
+    const float lineSpacing = font->getLineSpacing(size) * text.getLineSpacing();
+    float x = 0.f;
+    float y = static_cast<float>(size);
+    sf::Uint32 previous = 0;
+    for (std::size_t i = 0; i < string.getSize(); ++i) {
+        const sf::Uint32 current = string[i];
+        x += font->getKerning(previous, current, size);
+        previous = current;
+        switch (current) {
+        case L' ': x += space + letterSpacing; continue;
+        case L'\t': x += (space + letterSpacing) * 4; continue;
+        case L'\n': y += lineSpacing; x = 0; continue;
+        default: break;
+        }
+        const sf::Glyph& glyph = font->getGlyph(current, size, bold);
+        sf::Transform place = text.getTransform();
+        place.translate(x + glyph.bounds.left, y + glyph.bounds.top);
+        addCell(page, glyph.textureRect, place, text.getFillColor());
+        x += glyph.advance + letterSpacing;
+    }
+}
+
+void PixelPicture::addCell(const sf::Image& sheet, const sf::IntRect& cell,
+                           const sf::Transform& place, sf::Color tint) {
     const sf::Vector2u sheetSize = sheet.getSize();
     const unsigned width = static_cast<unsigned>(std::max(cell.width, 0));
     const unsigned height = static_cast<unsigned>(std::max(cell.height, 0));
@@ -54,7 +108,7 @@ void PixelPicture::add(const sf::Sprite& sprite) {
             const unsigned x = static_cast<unsigned>(cell.left) + col;
             const unsigned y = static_cast<unsigned>(cell.top) + row;
             if (x >= sheetSize.x || y >= sheetSize.y) continue;
-            const sf::Color texel = sheet.getPixel(x, y);
+            const sf::Color texel = tinted(sheet.getPixel(x, y), tint);
             if (texel.a == 0) continue;
             const auto known = std::find(colors.begin(), colors.end(), texel);
             texels[row * width + col] = static_cast<int>(known - colors.begin());
@@ -105,7 +159,6 @@ void PixelPicture::add(const sf::Sprite& sprite) {
     for (std::size_t c = 0; c < colors.size(); ++c)
         if (colors[c].a < 255) layers.emplace_back(c, cover(width, height, own[c], own[c]));
 
-    const sf::Transform& place = sprite.getTransform();
     for (const auto& layer : layers) {
         for (const Block& b : layer.second) {
             const sf::Vector2f corners[4] = {
@@ -124,6 +177,12 @@ void PixelPicture::addRectangle(float x, float y, float width, float height, sf:
     addQuad(corners, color);
 }
 
+void PixelPicture::add(const PixelPicture& picture) {
+    for (std::size_t i = 0; i < picture.triangles.getVertexCount(); ++i)
+        triangles.append(picture.triangles[i]);
+    translucent = translucent || picture.translucent;
+}
+
 void PixelPicture::addQuad(const sf::Vector2f (&corners)[4], sf::Color color) {
     for (int corner : {0, 1, 2, 0, 2, 3}) triangles.append(sf::Vertex(corners[corner], color));
     translucent = translucent || color.a < 255;
@@ -133,4 +192,9 @@ void PixelPicture::draw(sf::RenderTarget& target) const {
     // An opaque colour gives the same pixels blended or not, and unblended the
     // renderer need not read what lies beneath.
     target.draw(triangles, translucent ? sf::RenderStates::Default : sf::RenderStates(sf::BlendNone));
+}
+
+void PixelPicture::clear() {
+    triangles.clear();
+    translucent = false;
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 
 #include <cstdint>
 #include <vector>
 
 namespace sf {
+class Image;
 class RenderTarget;
 class Sprite;
+class Text;
+class Transform;
 }  // namespace sf
 
 // Pictures drawn as solid-coloured rectangles, all in one draw call.
@@ -35,13 +39,23 @@ public:
     /// Adds the sprite's current cell where its transform puts it, as the
     /// sprite would draw with a white colour.
     void add(const sf::Sprite& sprite);
+    /// Adds the text's glyphs where the text draws them, in its fill colour
+    /// (upright, without outline, underline or strike-through).
+    void add(const sf::Text& text);
     /// Adds a rectangle of one colour; one without area adds nothing.
     void addRectangle(float x, float y, float width, float height, sf::Color color);
+    /// Adds another picture's rectangles, over those added so far.
+    void add(const PixelPicture& picture);
     /// Draws everything added in the order added; blending only if a colour is
     /// not opaque.
     void draw(sf::RenderTarget& target) const;
+    /// Removes everything added, keeping the storage for the next picture.
+    void clear();
 
 private:
+    /// Adds the `cell` of a sheet, placed by `place`, its texels times `tint`.
+    void addCell(const sf::Image& sheet, const sf::IntRect& cell, const sf::Transform& place,
+                 sf::Color tint);
     void addQuad(const sf::Vector2f (&corners)[4], sf::Color color);
 
     sf::VertexArray triangles{sf::Triangles};

@@ -1,10 +1,12 @@
 #include "Assets.h"
 #include "PixelPicture.h"
 
+#include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/View.hpp>
 
@@ -94,6 +96,36 @@ TEST(PixelPicture, TranslucentTexelsCellsAndTransforms) {
         t.draw(shade);
     });
     EXPECT_TRUE(samePixels(drawn(2, [&](sf::RenderTarget& t) { picture.draw(t); }), expected));
+}
+
+// Texts as the game writes them: lines, spaces and tabs, in white, in a
+// colour and see-through, at the sizes the game uses.
+TEST(PixelPicture, TextsMatchTheirDrawingAtWholeScales) {
+    const sf::Font* font = Assets::getDefaultFont();
+    ASSERT_NE(font, nullptr);
+    struct Case {
+        const char* string;
+        unsigned size;
+        sf::Color colour;
+    };
+    const Case cases[] = {
+        {"Using Gamepad 3", 8, sf::Color::White},
+        {"Hold down the key to use for Shoot\nBOUND\tWave 9 of 9", 8, sf::Color(245, 105, 4)},
+        {"Press down over the pedestal to mute music", 8, sf::Color(0, 0, 0, 40)},
+        {"Game Over", 24, sf::Color(208, 70, 72, 200)},
+    };
+    for (const Case& c : cases) {
+        sf::Text text(sf::String(c.string), *font, c.size);
+        text.setPosition(19, 150);
+        text.setFillColor(c.colour);
+        PixelPicture picture;
+        picture.add(text);
+        for (unsigned scale : {1u, 2u, 3u}) {
+            const sf::Image expected = drawn(scale, [&](sf::RenderTarget& t) { t.draw(text); });
+            const sf::Image actual = drawn(scale, [&](sf::RenderTarget& t) { picture.draw(t); });
+            EXPECT_TRUE(samePixels(actual, expected)) << c.string << " at scale " << scale;
+        }
+    }
 }
 
 TEST(PixelPicture, NothingAddedOrABlankTextureDrawsNothing) {

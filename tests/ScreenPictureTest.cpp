@@ -1,5 +1,7 @@
 #include "Assets.h"
+#include "Bouncy.h"
 #include "Game.h"
+#include "Particle.h"
 #include "Player.h"
 #include "Random.h"
 
@@ -179,7 +181,8 @@ TEST(TitlePicture, SameAsEachPartDrawnInTurn) {
     // At 2.5 times, every other texel edge runs through pixel centres, and
     // there a sprite's sampling and a rectangle's edge may give the pixel to
     // different sides: such a pixel must show the colour of a neighbour in
-    // the part-by-part picture, as an edge moved by one pixel does.
+    // the part-by-part picture, as an edge moved by one pixel does (a corner
+    // where both edges moved, the colour of a diagonal neighbour).
     for (float scale : {2.f, 3.f, 3.2f, 2.5f}) {
         const bool exact = scale != 2.5f;
         for (const Stage& stage : stages) {
@@ -205,9 +208,11 @@ TEST(TitlePicture, SameAsEachPartDrawnInTurn) {
                     const sf::Color p = a.getPixel(x, y);
                     if (p == b.getPixel(x, y)) continue;
                     ++moved;
-                    if (p != b.getPixel(x - 1, y) && p != b.getPixel(x + 1, y) &&
-                        p != b.getPixel(x, y - 1) && p != b.getPixel(x, y + 1))
-                        ++wrong;
+                    bool neighbours = false;
+                    for (unsigned ny = y - 1; ny <= y + 1; ++ny)
+                        for (unsigned nx = x - 1; nx <= x + 1; ++nx)
+                            neighbours = neighbours || p == b.getPixel(nx, ny);
+                    if (!neighbours) ++wrong;
                 }
             }
             const std::size_t bytes = static_cast<std::size_t>(size.x) * size.y * 4;
@@ -229,6 +234,46 @@ TEST(ArenaPicture, TilesOnTheClearColour) {
     EXPECT_TRUE(near(arenaPixel(image, 40, 184), kStone)) << "left ledge block";
     EXPECT_TRUE(near(arenaPixel(image, 300, 50), kClear)) << "open air";
     EXPECT_TRUE(near(arenaPixel(image, 100, 301), kStone)) << "floor";
+}
+
+// Runs of particles are drawn in one call each; the picture must be that of
+// every entity drawing itself in turn, blending order included: translucent
+// specks at fractional places, overlapping, with other entities and
+// (unbatched, turning) flashes breaking the runs, at whole and odd scales.
+TEST(ArenaPicture, SpecksSameAsEachEntityDrawnInTurn) {
+    Game game;
+    game.titleActive = false;
+    Random::seed(5);
+    auto unit = [] { return Random::next() / 32767.f; };
+    for (int i = 0; i < 400; ++i) {
+        const int kind = i % 97 == 96 ? 7 : Random::next() % 7;
+        Particle* speck = new Particle(&game.level, 10 + 380 * unit(), 10 + 280 * unit(), kind);
+        speck->life = 1 + Random::next() % speck->maxLife;
+        game.level.addEntity(speck);
+        if (i % 50 == 25) game.level.addEntity(new Bouncy(&game.level, 380 * unit(), 280 * unit()));
+    }
+    for (float scale : {2.f, 2.5f, 3.f, 0.8325f}) {
+        const sf::Vector2u size(static_cast<unsigned>(400 * scale),
+                                static_cast<unsigned>(300 * scale));
+        sf::RenderTexture batched, oneByOne;
+        batched.create(size.x, size.y);
+        oneByOne.create(size.x, size.y);
+        Random::seed(9);  // the same angles for the flashes both ways
+        batched.clear(kClear);
+        game.draw(batched);
+        batched.display();
+        Random::seed(9);
+        oneByOne.clear(kClear);
+        oneByOne.setView(game.view);
+        game.level.draw(oneByOne);
+        for (Entity* e : game.entities) e->draw(oneByOne);
+        oneByOne.display();
+        const sf::Image a = batched.getTexture().copyToImage();
+        const sf::Image b = oneByOne.getTexture().copyToImage();
+        const std::size_t bytes = static_cast<std::size_t>(size.x) * size.y * 4;
+        EXPECT_EQ(std::memcmp(a.getPixelsPtr(), b.getPixelsPtr(), bytes), 0)
+            << "at scale " << scale;
+    }
 }
 
 TEST(ArenaPicture, PauseDimsAllButTheBottomTwoRows) {
