@@ -77,7 +77,7 @@ rusage selfUsage() {
     return u;
 }
 
-// What one child reports: its start-up once, then one slice of play at a time.
+// What one child reports: its start-up once, then one turn of play at a time.
 struct Startup {
     double startupMs = 0;
     double windowMs = 0, loadMs = 0, gameMs = 0;  // phases of start-up, from process start
@@ -85,9 +85,9 @@ struct Startup {
 };
 struct Result {
     double peakRssMb = 0;
-    double playCpu = 0;  // user + system seconds over the slice's counted frames
+    double playCpu = 0;  // user + system seconds over the turn's counted frames
     double frames = 0;
-    double seconds = 0;                    // from the slice's first counted frame to its last
+    double seconds = 0;                    // from the turn's first counted frame to its last
     double medianFrameMs = 0, p99FrameMs = 0;  // time between presented frames
 };
 
@@ -106,7 +106,7 @@ bool writeLine(int fd, const char* line) {
 }
 
 // Opens the variant's window and stays open: after its start-up frames it
-// plays one slice of N seconds each time the parent writes 'g' to `commands`,
+// plays a turn of N seconds each time the parent writes 'g' to `commands`,
 // and ends at 'q' or when the parent goes away.
 int runChild(const std::string& variant, double seconds, int reports, int commands) {
     const double t0 = monotonicSeconds();
@@ -174,7 +174,7 @@ int runChild(const std::string& variant, double seconds, int reports, int comman
         };
 
         // The first frames are slow (shaders compiled on first use) and those
-        // just after them are caught up: a second of them before any slice.
+        // just after them are caught up: a second of them before any turn.
         const double firstAt = frame();
         const rusage atFirst = selfUsage();
         for (int i = 1; i < 60; ++i) frame();
@@ -183,7 +183,7 @@ int runChild(const std::string& variant, double seconds, int reports, int comman
                       loadAt ? loadAt - t0 : 0, gameAt ? gameAt - t0 : 0, atFirst.ru_maxrss);
         if (!writeLine(reports, line)) return 1;
 
-        // A slice starts with a few frames left out, which wake the process
+        // A turn starts with a few frames left out, which wake the process
         // and its renderer threads after the wait.
         const int warmUp = 15;
         std::vector<double> presented;
@@ -253,7 +253,7 @@ public:
         return true;
     }
 
-    /// Plays one slice and reads its report.
+    /// Plays one turn and reads its report.
     bool play(Result& result) {
         char line[512];
         long rss, frames;
@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Every variant's window stays open, and the variants take turns, a slice
+    // Every variant's window stays open, and the variants take turns, one
     // each per round: the machine's speed drifts over minutes, and short turns
     // let every variant meet the same drift.
     std::vector<Child> children(modes.size());
