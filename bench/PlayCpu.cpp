@@ -419,7 +419,6 @@ int main(int argc, char** argv) {
                     v.push_back(perFrame(results[m][run]) / perFrame(results[b][run]));
         }
         if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
         *low = percentile(v, 0.25);
         *high = percentile(v, 0.75);
         return median(v);
