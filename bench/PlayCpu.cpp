@@ -29,11 +29,11 @@
 //   bare_limit, title_limit, arena_limit
 
 #include "Assets.h"
-#include "Devices.h"
 #include "FrameLoop.h"
 #include "FramePacer.h"
 #include "Game.h"
 #include "GameTestSupport.h"
+#include "SystemDevices.h"
 
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
@@ -139,7 +139,7 @@ int runChild(const std::string& variant, double seconds, int reports, int comman
             }
             game = std::make_unique<Game>();
             if (mode != "title") skipTitle(*game, fake);
-            if (mode == "arena") game->input.devices = &Devices::system();
+            if (mode == "arena") game->input.devices = &SystemDevices::instance();
             gameAt = monotonicSeconds();
         }
 

@@ -10,6 +10,7 @@
 #include "ReplayReport.h"
 #include "ReplayStore.h"
 #include "Settings.h"
+#include "SystemDevices.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -110,11 +111,13 @@ int main(int argc, char** argv) {
         session.unpaced = options.verify;
         session.keepWindowAfterReplay = !options.verify;
     } else if (!options.noRecord) {
-        recorder = std::make_unique<ReplayRecorder>(Devices::system(), seed);
+        recorder = std::make_unique<ReplayRecorder>(SystemDevices::instance(), seed);
         store = std::make_unique<ReplayStore>();
         game->input.devices = recorder.get();
         session.recorder = recorder.get();
         session.saveRecording = [&] { store->save(recorder->encode(*game)); };
+    } else {
+        game->input.devices = &SystemDevices::instance();
     }
 
     int status = FrameLoop::run(screen, *game, session);

@@ -1,7 +1,5 @@
-#include "Devices.h"
+#include "SystemDevices.h"
 
-#include <SFML/Window/Joystick.hpp>
-#include <SFML/Window/Keyboard.hpp>
 
 #ifdef QUILLMARSH_X11
 #include <X11/Xlib.h>
@@ -13,7 +11,7 @@ namespace {
 #ifdef QUILLMARSH_X11
 // The X key symbol the window library asks about for each sf::Keyboard::Key,
 // in key code order.
-constexpr KeySym keySymbols[Devices::keyCount] = {
+constexpr KeySym keySymbols[SystemDevices::keyCount] = {
     XK_a, XK_b, XK_c, XK_d, XK_e, XK_f, XK_g, XK_h, XK_i, XK_j, XK_k, XK_l, XK_m,
     XK_n, XK_o, XK_p, XK_q, XK_r, XK_s, XK_t, XK_u, XK_v, XK_w, XK_x, XK_y, XK_z,
     XK_0, XK_1, XK_2, XK_3, XK_4, XK_5, XK_6, XK_7, XK_8, XK_9,
@@ -31,18 +29,17 @@ constexpr KeySym keySymbols[Devices::keyCount] = {
     XK_F11, XK_F12, XK_F13, XK_F14, XK_F15,
     XK_Pause,
 };
-static_assert(sf::Keyboard::KeyCount == Devices::keyCount, "one symbol per key code");
 
 // Our own connection to the display, opened on the first snapshot and kept for
 // the process; the key codes of the symbols are looked up once with it.
 struct KeyboardConnection {
     Display* display = nullptr;
-    KeyCode codes[Devices::keyCount] = {};
+    KeyCode codes[SystemDevices::keyCount] = {};
 
     KeyboardConnection() {
         display = XOpenDisplay(nullptr);
         if (!display) return;
-        for (int key = 0; key < Devices::keyCount; ++key)
+        for (int key = 0; key < SystemDevices::keyCount; ++key)
             codes[key] = XKeysymToKeycode(display, keySymbols[key]);
     }
     ~KeyboardConnection() {
@@ -53,50 +50,32 @@ struct KeyboardConnection {
 };
 
 // Reads the whole keyboard in one request. False where there is no display.
-bool readKeyboard(std::array<bool, Devices::keyCount>& down) {
+bool readKeyboard(std::array<bool, SystemDevices::keyCount>& down) {
     static KeyboardConnection connection;
     if (!connection.display) return false;
     char keymap[32];
     XQueryKeymap(connection.display, keymap);
-    for (int key = 0; key < Devices::keyCount; ++key) {
+    for (int key = 0; key < SystemDevices::keyCount; ++key) {
         const KeyCode code = connection.codes[key];
         down[key] = code != 0 && (keymap[code / 8] & (1 << (code % 8))) != 0;
     }
     return true;
 }
 #else
-bool readKeyboard(std::array<bool, Devices::keyCount>&) { return false; }
+bool readKeyboard(std::array<bool, SystemDevices::keyCount>&) { return false; }
 #endif
 
 }  // namespace
 
-Devices::~Devices() = default;
+void SystemDevices::beginFrame() { hasSnapshot = readKeyboard(keySnapshot); }
 
-void Devices::beginFrame() { hasSnapshot = readKeyboard(keySnapshot); }
-
-bool Devices::isKeyPressed(int key) const {
+bool SystemDevices::isKeyPressed(int key) const {
     if (key < 0 || key >= keyCount) return false;
     if (hasSnapshot) return keySnapshot[key];
-    return sf::Keyboard::isKeyPressed(static_cast<sf::Keyboard::Key>(key));
+    return Devices::isKeyPressed(key);
 }
 
-bool Devices::isJoystickConnected(unsigned id) const { return sf::Joystick::isConnected(id); }
-
-unsigned Devices::getButtonCount(unsigned id) const { return sf::Joystick::getButtonCount(id); }
-
-bool Devices::isButtonPressed(unsigned id, unsigned button) const {
-    return sf::Joystick::isButtonPressed(id, button);
-}
-
-bool Devices::hasAxis(unsigned id, int axis) const {
-    return sf::Joystick::hasAxis(id, static_cast<sf::Joystick::Axis>(axis));
-}
-
-float Devices::getAxisPosition(unsigned id, int axis) const {
-    return sf::Joystick::getAxisPosition(id, static_cast<sf::Joystick::Axis>(axis));
-}
-
-Devices& Devices::system() {
-    static Devices real;
+SystemDevices& SystemDevices::instance() {
+    static SystemDevices real;
     return real;
 }

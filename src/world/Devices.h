@@ -1,20 +1,17 @@
 #pragma once
 
-#include <array>
-
 // Every key, gamepad button and axis the game reads goes through this seam, so
 // that tests can play the game frame by frame with a fake subclass.
 //
-// The real devices answer every key query of a pass from one snapshot of the
-// whole keyboard, taken by beginFrame(): one round trip to the window system a
-// frame instead of one for each of the 101 keys. Until the first snapshot, and
-// where no snapshot can be taken, each query asks the keyboard itself.
+// The base class asks the window library about each key and gamepad as it is
+// queried. The desktop shell's SystemDevices answers the keyboard from one
+// snapshot a frame instead; replays record and play back through subclasses.
 class Devices {
 public:
     virtual ~Devices();
 
     /// Called by the frame loop once at the start of every pass, before the
-    /// window's events are polled.
+    /// window's events are polled. Does nothing here.
     virtual void beginFrame();
 
     /// Is key `key` (an sf::Keyboard::Key, 0..100) down?
@@ -30,13 +27,9 @@ public:
     /// Position of axis `axis` of gamepad `id`, -100..100.
     virtual float getAxisPosition(unsigned id, int axis) const;
 
-    /// The real keyboard and gamepads.
+    /// The real keyboard and gamepads, each query asked of the window library.
     static Devices& system();
 
     /// Number of key codes the keyboard reports (sf::Keyboard::KeyCount).
     static constexpr int keyCount = 101;
-
-private:
-    std::array<bool, keyCount> keySnapshot{};
-    bool hasSnapshot = false;
 };

@@ -1,6 +1,6 @@
 #include "FrameLoop.h"
 
-#include "Devices.h"
+#include "SystemDevices.h"
 #include "FramePacer.h"
 #include "Game.h"
 #include "GameWindow.h"
@@ -49,7 +49,7 @@ int run(GameWindow& screen, Game& game, const Session& session) {
     };
     while (window.isOpen()) {
         game.input.devices->beginFrame();
-        if (session.player) Devices::system().beginFrame();  // for Tab alone
+        if (session.player) SystemDevices::instance().beginFrame();  // for Tab alone
         sf::Event event;
         while (window.isOpen() && window.pollEvent(event)) {
             switch (event.type) {
@@ -74,7 +74,7 @@ int run(GameWindow& screen, Game& game, const Session& session) {
             }
         }
         const bool fastForward = session.player && !session.unpaced &&
-                                 Devices::system().isKeyPressed(sf::Keyboard::Tab);
+                                 SystemDevices::instance().isKeyPressed(sf::Keyboard::Tab);
         for (int pass = 0; pass < (fastForward ? 4 : 1); ++pass) {
             bool updates = hasFocus;
             if (session.player && !session.player->beginPass(updates)) {

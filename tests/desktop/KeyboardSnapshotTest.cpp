@@ -1,4 +1,4 @@
-#include "Devices.h"
+#include "SystemDevices.h"
 
 #include <SFML/Window/Keyboard.hpp>
 
@@ -26,7 +26,7 @@ TEST(KeyboardSnapshot, AnswersEveryKeyAsTheWindowLibraryDoes) {
     int minCode, maxCode;
     XDisplayKeycodes(display, &minCode, &maxCode);
 
-    Devices devices;
+    SystemDevices devices;
     std::set<int> keysSeenDown;
     for (int code = minCode; code <= maxCode; ++code) {
         XTestFakeKeyEvent(display, static_cast<unsigned>(code), True, CurrentTime);
