@@ -31,6 +31,7 @@ std::string shown(const std::string& argument) {
 Options parse(int argc, const char* const* argv) {
     Options options;
     bool help = false, version = false, replayGiven = false;
+    bool showRecords = false, rebuildRecords = false;
     std::string error;
     auto fail = [&](const std::string& what) {
         if (error.empty()) error = kProgram + ": " + what;
@@ -50,7 +51,8 @@ Options parse(int argc, const char* const* argv) {
         const bool known = name == "--help" || name == "-h" || name == "--version" ||
                            name == "--fullscreen" || name == "--windowed" || name == "--no-shake" ||
                            name == "--reduce-flashing" || name == "--verify" ||
-                           name == "--no-record" || name == "--replay";
+                           name == "--no-record" || name == "--replay" || name == "--records" ||
+                           name == "--rebuild-records";
         if (!known) {
             if (startsWith(argument, "-") && argument != "-")
                 fail("unknown option " + shown(name));
@@ -79,6 +81,10 @@ Options parse(int argc, const char* const* argv) {
             options.verify = true;
         } else if (name == "--no-record") {
             options.noRecord = true;
+        } else if (name == "--records") {
+            showRecords = true;
+        } else if (name == "--rebuild-records") {
+            rebuildRecords = true;
         } else {  // --replay
             if (replayGiven) {
                 fail("option '--replay' given twice");
@@ -103,6 +109,11 @@ Options parse(int argc, const char* const* argv) {
     }
     if (error.empty() && options.verify && !replayGiven)
         fail("option '--verify' needs --replay FILE");
+    if (error.empty() && showRecords && rebuildRecords)
+        fail("options '--records' and '--rebuild-records' go one at a time");
+    if (error.empty() && (showRecords || rebuildRecords) && replayGiven)
+        fail(std::string("option '") + (showRecords ? "--records" : "--rebuild-records") +
+             "' does not go with --replay");
 
     if (!error.empty()) {
         Options failed;
@@ -114,6 +125,10 @@ Options parse(int argc, const char* const* argv) {
         options.action = Action::ShowHelp;
     else if (version)
         options.action = Action::ShowVersion;
+    else if (showRecords)
+        options.action = Action::ShowRecords;
+    else if (rebuildRecords)
+        options.action = Action::RebuildRecords;
     return options;
 }
 
@@ -122,7 +137,9 @@ int exitStatus(const Options& options) {
         case Action::ShowHelp:
         case Action::ShowVersion: return 0;
         case Action::UsageError: return 2;
-        case Action::Play: break;
+        case Action::Play:
+        case Action::ShowRecords:
+        case Action::RebuildRecords: break;
     }
     return -1;
 }
@@ -137,7 +154,9 @@ std::string usage() {
            "      --reduce-flashing  draw the explosion's flashes dim and still\n"
            "      --replay FILE      watch the recorded session FILE instead of playing\n"
            "      --verify           with --replay: check that FILE plays back as recorded, then exit\n"
-           "      --no-record        do not record this session in the replays folder\n";
+           "      --no-record        do not record this session in the replays folder\n"
+           "      --records          print your records and exit (no display needed)\n"
+           "      --rebuild-records  write the records again from what the kept replays prove\n";
 }
 
 std::string helpText() {
@@ -156,15 +175,23 @@ std::string helpText() {
            "  F11, Alt+Enter     switch between fullscreen and a window\n"
            "  Tab                while watching a replay: hold for 4x speed\n"
            "\n"
+           "Replays: --replay best watches the replay of your best victory (or, with no\n"
+           "victory yet, of your furthest run), --replay last the newest replay; a file\n"
+           "named best or last is given as ./best or ./last.\n"
+           "\n"
            "Files:\n"
            "  $XDG_CONFIG_HOME/quillmarsh/settings.ini  (default ~/.config/quillmarsh/settings.ini)\n"
            "      the settings: fullscreen, window_width, window_height, music_volume,\n"
            "      effects_volume, screen_shake, flashing; the file explains each\n"
            "  $XDG_DATA_HOME/quillmarsh/replays/  (default ~/.local/share/quillmarsh/replays/)\n"
-           "      every session recorded, the newest 20 kept\n"
+           "      every session recorded: the newest 20 kept, and every replay that holds a\n"
+           "      record or a victory\n"
+           "  $XDG_DATA_HOME/quillmarsh/records  (default ~/.local/share/quillmarsh/records)\n"
+           "      your records at each game speed, and the replays that hold them\n"
            "\n"
            "Exit status: 0 done; 1 no graphical display, or a replay that desynchronised;\n"
-           "2 a usage error or an unreadable replay. See quillmarsh(6).\n";
+           "2 a usage error or an unreadable replay (or no replay for best or last);\n"
+           "130 --rebuild-records stopped with Ctrl+C. See quillmarsh(6).\n";
 }
 
 std::string versionText() { return kProgram + " " + QUILLMARSH_VERSION; }

@@ -10,7 +10,9 @@
 // - --replay takes the next argument as its file (or --replay=FILE). A next
 //   argument that starts with '-' is taken for a forgotten file name, not as
 //   the file: such a file is given as --replay=FILE or ./FILE. --replay may be
-//   given once.
+//   given once. The words `best` and `last` name the best run's and the
+//   newest replay (resolved by the program); files so named are ./best, ./last.
+// - --records and --rebuild-records go with no --replay, --verify or each other.
 // - --verify needs --replay; --no-record is allowed with it (a replay being
 //   watched is never recorded anyway).
 // - Anything else, a missing value, or a word that is no option is an error.
@@ -23,6 +25,8 @@ enum class Action {
     ShowHelp,     ///< print helpText() on standard output, exit 0
     ShowVersion,  ///< print versionText() on standard output, exit 0
     UsageError,   ///< print `error`, then usage(), on standard error, exit 2
+    ShowRecords,     ///< --records: print the records table, no window needed
+    RebuildRecords,  ///< --rebuild-records: write the records from the kept replays
 };
 
 struct Options {
@@ -40,7 +44,7 @@ struct Options {
 Options parse(int argc, const char* const* argv);
 
 /// The exit status for an action that ends the program before it runs: 0 for
-/// help and version, 2 for a usage error; -1 for Play.
+/// help and version, 2 for a usage error; -1 for Play and the records actions.
 int exitStatus(const Options& options);
 
 /// The synopsis and every option, one line each; ends in a newline.

@@ -12,19 +12,16 @@ ReplayReport::ReplayReport(const Game& game)
 
 void ReplayReport::afterPass() {
     ++passCount;
-    const std::string at = " at pass " + std::to_string(passCount);
-    const std::string wave = std::to_string(game.waveIndex + 1);
+    const int wave = game.waveIndex + 1;
 
     // A wave begins with the first run of its script, which moves waveFrame off 0.
     if (game.waveFrame > 0 && (waveFrame == 0 || waveIndex != game.waveIndex))
-        events.push_back("wave " + wave + " began" + at);
+        events.push_back({Fact::WaveBegan, passCount, wave});
     const bool deadNow = game.player && game.player->dead;
-    if (deadNow && !dead) events.push_back("death in wave " + wave + at);
+    if (deadNow && !dead) events.push_back({Fact::Death, passCount, wave});
     // The ending stops every update: score and time are final from its first pass.
-    if (game.endingActive && !ending) {
-        events.push_back("victory" + at + ": score " + std::to_string(game.finalScore()) +
-                         ", time " + std::to_string(game.finalSeconds()) + " seconds");
-    }
+    if (game.endingActive && !ending)
+        events.push_back({Fact::Victory, passCount, wave, game.finalScore(), game.finalSeconds()});
     waveIndex = game.waveIndex;
     waveFrame = game.waveFrame;
     dead = deadNow;
@@ -33,7 +30,18 @@ void ReplayReport::afterPass() {
 
 std::vector<std::string> ReplayReport::lines() const {
     std::vector<std::string> all{"passes " + std::to_string(passCount)};
-    all.insert(all.end(), events.begin(), events.end());
+    for (const Fact& fact : events) {
+        const std::string at = " at pass " + std::to_string(fact.pass);
+        const std::string wave = std::to_string(fact.wave);
+        switch (fact.kind) {
+            case Fact::WaveBegan: all.push_back("wave " + wave + " began" + at); break;
+            case Fact::Death: all.push_back("death in wave " + wave + at); break;
+            case Fact::Victory:
+                all.push_back("victory" + at + ": score " + std::to_string(fact.score) + ", time " +
+                              std::to_string(fact.seconds) + " seconds");
+                break;
+        }
+    }
     return all;
 }
 

@@ -17,6 +17,16 @@ class Game;
 // happened. Passes are numbered from 1.
 class ReplayReport {
 public:
+    /// One of the lines after `passes`, as figures.
+    struct Fact {
+        enum Kind { WaveBegan, Death, Victory };
+        Kind kind = WaveBegan;
+        std::uint64_t pass = 0;  ///< the pass it happened on
+        int wave = 0;            ///< the wave running then, counted from 1
+        int score = 0;           ///< Victory: the final score
+        int seconds = 0;         ///< Victory: the run's time
+    };
+
     /// Watches `game`, which must outlive the report, from its present state.
     explicit ReplayReport(const Game& game);
 
@@ -25,6 +35,8 @@ public:
 
     /// Passes seen.
     std::uint64_t passes() const { return passCount; }
+    /// What happened so far, in order.
+    const std::vector<Fact>& facts() const { return events; }
     /// The fact lines, in the order above, without line ends.
     std::vector<std::string> lines() const;
     /// The fact lines, each ending in a newline.
@@ -33,7 +45,7 @@ public:
 private:
     const Game& game;
     std::uint64_t passCount = 0;
-    std::vector<std::string> events;
+    std::vector<Fact> events;
     int waveIndex;
     int waveFrame;
     bool dead;

@@ -1,5 +1,6 @@
 #include "ReplayStore.h"
 
+#include "RecordsFile.h"
 #include "ReplayFile.h"
 #include "UserFiles.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 namespace {
@@ -109,9 +111,16 @@ bool ReplayStore::save(const std::string& bytes) {
 }
 
 void ReplayStore::prune() const {
+    // Only records that have counted every replay can tell a victory from the
+    // rest without playing them all; in doubt, nothing is deleted.
+    const RecordsFile::Loaded records = RecordsFile::read(RecordsFile::besideReplays(folderPath));
+    if (records.state != RecordsFile::State::Read || !records.records.everyReplayCounted) return;
+    std::set<std::string> kept = records.records.replaysToKeep();
+    kept.insert(filePath.substr(folderPath.size() + 1));
     std::vector<std::string> names = list(folderPath);
-    const std::string own = filePath.substr(folderPath.size() + 1);
-    names.erase(std::remove(names.begin(), names.end(), own), names.end());
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) { return kept.count(name) > 0; }),
+                names.end());
     // This session's file is the newest; the others make up the rest.
     if (names.size() < kKept) return;
     const std::size_t excess = names.size() - (kKept - 1);

@@ -7,8 +7,11 @@
 // Where this session's replay is kept: one file per session in the replays
 // folder, named after the session's local start time
 // (2026-12-15_17-30-05.qmreplay, then -2, -3... if that name is taken),
-// written whole and atomically each time it is saved. Only the newest
-// kKept replays stay; older files of that naming are deleted.
+// written whole and atomically each time it is saved. The replays the
+// records name and every replay with a victory in it are never deleted; of
+// the others only the newest kKept stay, and older files of that naming are
+// deleted. Only records that have counted every replay (RecordsFile, beside
+// the folder) can say which is which: without them nothing is deleted.
 class ReplayStore {
 public:
     static constexpr std::size_t kKept = 20;
@@ -20,9 +23,9 @@ public:
     static std::string defaultFolder();
 
     /// Writes `bytes` as this session's replay, replacing its previous save,
-    /// then deletes the oldest replays beyond kKept. False when it could not
-    /// write; the first failure of the session prints one line on standard
-    /// output and later ones print nothing.
+    /// then deletes the oldest replays beyond kKept that hold no record and
+    /// no victory. False when it could not write; the first failure of the
+    /// session prints one line on standard output and later ones print nothing.
     bool save(const std::string& bytes);
 
     /// This session's file; empty until a save has chosen its name.

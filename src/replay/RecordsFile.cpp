@@ -1,0 +1,101 @@
+#include "RecordsFile.h"
+
+#include "ReplayStore.h"
+#include "UserFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+}  // namespace
+
+std::string RecordsFile::defaultPath() {
+    const std::string data = UserFiles::dataFolder();
+    return data.empty() ? data : data + "/records";
+}
+
+std::string RecordsFile::besideReplays(const std::string& replaysFolder) {
+    return folderOf(replaysFolder) + "/records";
+}
+
+RecordsFile::Loaded RecordsFile::read(const std::string& path) {
+    Loaded loaded;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return loaded;
+    loaded.state = State::Unreadable;
+    std::string contents, error;
+    if (!UserFiles::readWhole(path, contents, error)) {
+        loaded.problem = "the records file " + error;
+        return loaded;
+    }
+    if (!Records::parse(contents, loaded.records, error)) {
+        loaded.problem = "the records file " + path + " is damaged (" + error + ")";
+        return loaded;
+    }
+    loaded.state = State::Read;
+    return loaded;
+}
+
+bool RecordsFile::update(const std::string& path, const std::string& replaysFolder,
+                         const std::string& ownReplay, const std::function<void(Records&)>& change,
+                         std::string& message) {
+    Loaded loaded = read(path);
+    if (loaded.state == State::Unreadable) {
+        std::string movedTo, error;
+        if (!setAside(path, movedTo, error)) {
+            message = "Records are not kept: " + loaded.problem + ", and " + error;
+            return false;
+        }
+        message = "Records: " + loaded.problem + "; it is kept as " + movedTo +
+                  " and new records are started\n";
+    }
+    Records& records = loaded.records;
+    if (loaded.state != State::Read) {
+        // Replays from before these records may hold runs they do not count.
+        for (const std::string& name : ReplayStore::list(replaysFolder))
+            if (name != ownReplay) records.everyReplayCounted = false;
+    }
+    change(records);
+    std::string error;
+    if (!write(path, records, error)) {
+        message += "Records are not saved: " + error;
+        return false;
+    }
+    if (!message.empty()) message.pop_back();
+    return true;
+}
+
+bool RecordsFile::write(const std::string& path, const Records& records, std::string& error) {
+    return UserFiles::makeFolders(folderOf(path), error) &&
+           UserFiles::writeAtomically(path, records.text(), error);
+}
+
+bool RecordsFile::setAside(const std::string& path, std::string& movedTo, std::string& error) {
+    const std::string base = path + ".set-aside-" + ReplayStore::stamp(std::time(nullptr));
+    movedTo = base;
+    for (int suffix = 2; exists(movedTo) && suffix < 1000; ++suffix) movedTo = base + "-" + std::to_string(suffix);
+    // A link fails rather than replace a file that appeared meanwhile.
+    if (::link(path.c_str(), movedTo.c_str()) == 0) {
+        ::unlink(path.c_str());
+        return true;
+    }
+    if (errno == EPERM && ::rename(path.c_str(), movedTo.c_str()) == 0) return true;
+    error = "it cannot be moved aside to " + movedTo + ": " + std::strerror(errno);
+    return false;
+}

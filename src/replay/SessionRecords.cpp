@@ -1,0 +1,29 @@
+#include "SessionRecords.h"
+
+#include "Records.h"
+#include "RecordsFile.h"
+#include "ReplayReport.h"
+
+#include <cstdio>
+#include <utility>
+
+SessionRecords::SessionRecords(const ReplayReport& report, int speedPercent, std::string path)
+    : report(report), speedPercent(speedPercent), path(std::move(path)) {}
+
+void SessionRecords::update(const std::string& replayPath, bool sessionOver) {
+    const std::size_t slash = replayPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : replayPath.substr(0, slash);
+    const std::string name = replayPath.substr(slash + 1);
+    std::vector<Records::Run> runs = Records::runsOf(report.facts(), name);
+    if (!sessionOver && !runs.empty() && runs.back().end == Records::Run::End::Open) runs.pop_back();
+    if (runs.size() <= runsCounted) return;
+
+    std::string message;
+    const bool written = RecordsFile::update(path, folder, name, [&](Records& records) {
+        for (std::size_t i = runsCounted; i < runs.size(); ++i) records.add(speedPercent, runs[i]);
+    }, message);
+    // Runs that could not be written are tried again with the next ones.
+    if (written) runsCounted = runs.size();
+    if (!message.empty() && (written || !complained)) std::printf("%s\n", message.c_str());
+    complained = complained || !written;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+class ReplayReport;
+
+// Keeps the records up to date while a recorded session plays: each time the
+// session's replay has been saved, the runs that ended since are counted into
+// the records file, and when the session is over the run under way too. The
+// first problem with the records file prints one line on standard output;
+// play goes on whatever happens here.
+class SessionRecords {
+public:
+    /// Counts the runs `report` sees (it must outlive this), played at
+    /// `speedPercent`, into the records file at `path`.
+    SessionRecords(const ReplayReport& report, int speedPercent, std::string path);
+
+    /// After the session's replay was saved at `replayPath`: counts the runs
+    /// ended since the last call, and with `sessionOver` the open run as well.
+    void update(const std::string& replayPath, bool sessionOver);
+
+private:
+    const ReplayReport& report;
+    int speedPercent;
+    std::string path;
+    std::size_t runsCounted = 0;
+    bool complained = false;
+};
