@@ -21,7 +21,7 @@ Options parseWords(std::initializer_list<const char*> words) {
 }
 
 std::string describe(const Options& o) {
-    const char* actions[] = {"play", "help", "version", "error"};
+    const char* actions[] = {"play", "help", "version", "error", "records", "rebuild-records"};
     std::string text = actions[static_cast<int>(o.action)];
     text += " fullscreen=";
     text += o.fullscreen ? (*o.fullscreen ? "yes" : "no") : "settings";
@@ -70,6 +70,14 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
         {{"--no-shake", "--reduce-flashing", "--fullscreen", "--no-record"},
          "play fullscreen=yes no-shake reduce-flashing no-record"},
         {{"--no-shake", "--no-shake"}, "play fullscreen=settings no-shake"},
+        {{"--records"}, "records fullscreen=settings"},
+        {{"--rebuild-records"}, "rebuild-records fullscreen=settings"},
+        {{"--rebuild-records", "--windowed"}, "rebuild-records fullscreen=no"},
+        {{"--records", "--help"}, "help fullscreen=settings"},
+        // The words best and last are left for the program to find; ./best is a file.
+        {{"--replay", "best"}, "play fullscreen=settings replay=best"},
+        {{"--replay=last", "--verify"}, "play fullscreen=settings replay=last verify"},
+        {{"--replay", "./best"}, "play fullscreen=settings replay=./best"},
     };
     for (const Case& c : cases) {
         const Options options = parseWords(c.words);
@@ -108,6 +116,10 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
         {{"--verify", "--no-record"}, "quillmarsh: option '--verify' needs --replay FILE"},
         {{"--fullscreen=yes"}, "quillmarsh: option '--fullscreen' takes no value"},
         {{"--help=me"}, "quillmarsh: option '--help' takes no value"},
+        {{"--records", "--rebuild-records"}, "quillmarsh: options '--records' and '--rebuild-records' go one at a time"},
+        {{"--records", "--replay", "best"}, "quillmarsh: option '--records' does not go with --replay"},
+        {{"--replay=a.qmr", "--rebuild-records"}, "quillmarsh: option '--rebuild-records' does not go with --replay"},
+        {{"--records=all"}, "quillmarsh: option '--records' takes no value"},
         // An error wins over --help and --version.
         {{"--help", "--foo"}, "quillmarsh: unknown option '--foo'"},
         {{"--version", "stray"}, "quillmarsh: unexpected argument 'stray' (to watch a replay: --replay FILE)"},
@@ -136,6 +148,8 @@ TEST(CommandLine, ExitStatusesOfTheActions) {
     EXPECT_EQ(CommandLine::exitStatus(parseWords({"--help"})), 0);
     EXPECT_EQ(CommandLine::exitStatus(parseWords({"--version"})), 0);
     EXPECT_EQ(CommandLine::exitStatus(parseWords({"--nope"})), 2);
+    EXPECT_EQ(CommandLine::exitStatus(parseWords({"--records"})), -1);
+    EXPECT_EQ(CommandLine::exitStatus(parseWords({"--rebuild-records"})), -1);
     // No arguments at all, not even the program's name.
     EXPECT_EQ(CommandLine::parse(0, nullptr).action, Action::Play);
 }
@@ -172,7 +186,7 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
 
     const char* const options[] = {"--help",      "--version",         "--fullscreen", "--windowed",
                                    "--no-shake",  "--reduce-flashing", "--replay",     "--verify",
-                                   "--no-record"};
+                                   "--no-record", "--records",         "--rebuild-records"};
     int usageLines = 0;
     for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 1)) ++usageLines;
     EXPECT_EQ(usageLines, 1 + static_cast<int>(std::size(options))) << "one line per option";
@@ -198,7 +212,8 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
     for (const char* words :
          {"title screen", "Left, Right", "Jump", "hold it for a higher jump", "Shoot", "release to throw",
           "Down", "mute", "Escape", "pause", "F11, Alt+Enter", "fullscreen", "Tab", "4x speed",
-          "$XDG_CONFIG_HOME/quillmarsh/settings.ini", "$XDG_DATA_HOME/quillmarsh/replays/", "newest 20"})
+          "$XDG_CONFIG_HOME/quillmarsh/settings.ini", "$XDG_DATA_HOME/quillmarsh/replays/", "newest 20",
+          "$XDG_DATA_HOME/quillmarsh/records", "--replay best", "--replay last", "./best"})
         EXPECT_NE(help.find(words), std::string::npos) << "the help lacks " << words;
 
     for (const char* key : {"fullscreen", "window_width", "window_height", "music_volume", "effects_volume",

@@ -1,8 +1,10 @@
 // Where replays are kept: one file per session named after its start, the
-// newest twenty kept, and a folder that cannot be made costs one line of
-// output while the game plays on.
+// newest twenty kept beside every replay that holds a record or a victory,
+// and a folder that cannot be made costs one line of output while the game
+// plays on.
 
 #include "InputBot.h"
+#include "RecordsFile.h"
 #include "ReplayStore.h"
 #include "UserFiles.h"
 
@@ -100,6 +102,8 @@ TEST_F(ReplayStoreTest, KeepsTheNewestTwentyAndLeavesOtherFilesAlone) {
                                              "2026-12-15_16-00-00-0.qmreplay", "1999-1-1_0-0-0.qmreplay"};
     for (const std::string& name : others) touch(folder + "/" + name);
     ASSERT_EQ(::mkdir((folder + "/2026-12-15_16-00-00.qmreplay").c_str(), 0700), 0);
+    // Records that have counted every replay and hold nothing.
+    touch(root + "/records", Records().text());
 
     ReplayStore store(folder, kStart);
     ASSERT_TRUE(store.save("now"));
@@ -112,6 +116,56 @@ TEST_F(ReplayStoreTest, KeepsTheNewestTwentyAndLeavesOtherFilesAlone) {
     for (const std::string& name : others) EXPECT_EQ(read(folder + "/" + name), "old") << name;
     struct stat info;
     EXPECT_EQ(::stat((folder + "/2026-12-15_16-00-00.qmreplay").c_str(), &info), 0);
+}
+
+// 30 sessions, two with a victory and one with the furthest wave (of an
+// assisted speed: at full speed a victory goes furthest): a save keeps those
+// three and the newest 20 of the others (this session's among them).
+// Records that cannot say which replays hold what keep every replay.
+TEST_F(ReplayStoreTest, NeverDeletesARecordOrAVictoryNorAnythingWhenTheRecordsAreInDoubt) {
+    const std::string folder = root + "/replays";
+    std::string error;
+    ASSERT_TRUE(UserFiles::makeFolders(folder, error));
+    std::vector<std::string> sessions;
+    for (int i = 0; i < 30; ++i) sessions.push_back(ReplayStore::stamp(kStart - 3600 + 60 * i) + ".qmreplay");
+    Records counted;
+    using End = Records::Run::End;
+    counted.add(100, {End::Victory, 11, 1000, 500, sessions[0]});
+    counted.add(100, {End::Victory, 11, 1000, 510, sessions[3]});  // no record, but a victory
+    counted.add(100, {End::Death, 7, 0, 0, sessions[5]});          // neither
+    counted.add(60, {End::Death, 9, 0, 0, sessions[6]});
+    Records notAllCounted = counted;
+    notAllCounted.everyReplayCounted = false;
+
+    struct Case {
+        const char* name;
+        std::string records;  // the records file's contents; none when empty
+        std::vector<std::string> kept;
+    };
+    const std::vector<std::string> newest(sessions.end() - 19, sessions.end());
+    auto besideTheNewest = [&](std::vector<std::string> names) {
+        names.insert(names.end(), newest.begin(), newest.end());
+        return names;
+    };
+    const Case cases[] = {
+        {"records of every replay", counted.text(), besideTheNewest({sessions[0], sessions[3], sessions[6]})},
+        {"no records file", "", sessions},
+        {"a damaged records file", "format 1\nspeed 100\nvictory_replay\n", sessions},
+        {"records that have not counted every replay", notAllCounted.text(), sessions},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -f '" + folder + "'/* '" + root + "/records'").c_str());
+        for (const std::string& name : sessions) touch(folder + "/" + name);
+        if (!c.records.empty()) touch(root + "/records", c.records);
+
+        ReplayStore store(folder, kStart);
+        ASSERT_TRUE(store.save("now"));
+
+        std::vector<std::string> expected = c.kept;
+        expected.push_back("2026-12-15_17-30-05.qmreplay");
+        EXPECT_EQ(ReplayStore::list(folder), expected);
+    }
 }
 
 // A regular file stands where the data folder should be.
