@@ -249,6 +249,8 @@ int main(int argc, char** argv) {
     const int earlyStatus = answerWithoutWindow(options);
     if (earlyStatus >= 0) return earlyStatus;
     if (options.action == CommandLine::Action::ShowRecords) return showRecords();
+    std::string replayFile = options.replayFile;
+    if (!findNamedReplay(replayFile)) return 2;
     // Without a display the window library would abort the process.
     if (!GameWindow::displayAvailable()) {
         std::printf("quillmarsh: no graphical display to open the window on (is DISPLAY set?)\n");
@@ -257,8 +259,6 @@ int main(int argc, char** argv) {
 
     const bool watching = !options.replayFile.empty();
     const bool rebuilding = options.action == CommandLine::Action::RebuildRecords;
-    std::string replayFile = options.replayFile;
-    if (!findNamedReplay(replayFile)) return 2;
     ReplayData replay;
     if (watching) {
         std::string error;
