@@ -318,7 +318,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<ReplayReport> report;
     std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<ReplayStore> store;
-    std::unique_ptr<ReplayReport> liveReport;
     std::unique_ptr<SessionRecords> records;
     bool lastSaved = false;
     if (watching) {
@@ -334,9 +333,10 @@ int main(int argc, char** argv) {
         store = std::make_unique<ReplayStore>();
         game->input.devices = recorder.get();
         session.recorder = recorder.get();
-        liveReport = std::make_unique<ReplayReport>(*game);
-        records = std::make_unique<SessionRecords>(*liveReport, 100, RecordsFile::defaultPath());
-        session.report = liveReport.get();
+        // The records count the same facts a playback of the replay shows.
+        report = std::make_unique<ReplayReport>(*game);
+        records = std::make_unique<SessionRecords>(*report, 100, RecordsFile::defaultPath());
+        session.report = report.get();
         session.saveRecording = [&] {
             lastSaved = store->save(recorder->encode(*game));
             if (lastSaved) records->update(store->path(), false);
