@@ -39,7 +39,7 @@ done
 # from the normal build, so a sanitizer build's is not held to them.
 if ! command -v lintian >/dev/null; then
   echo "SKIP: lintian is not installed (tools/setup.sh installs it); Debian's checks not run"
-elif grep -q '^QUILLMARSH_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt"; then
+elif grep -Eiq '^QUILLMARSH_SANITIZE:BOOL=(on|1|true|yes|y)$' "$build/CMakeCache.txt"; then
   echo "SKIP: a sanitizer build is not what gets packaged; Debian's checks not run"
 else
   lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
