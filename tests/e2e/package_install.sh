@@ -72,7 +72,7 @@ cmp -s "$command_path" "$build/launcher/quillmarsh" || fail "usr/games/quillmars
 for folder in gfx gfx/font sfx; do
   [ -d "$root/usr/share/games/quillmarsh/$folder" ] || fail "no data folder $folder"
 done
-[ ! -e "$root/usr/bin" ] || fail "a game installs nothing in usr/bin: $(ls "$root/usr/bin")"
+[ ! -e "$root/usr/bin" ] || fail "files in usr/bin, where Debian wants no game: $(ls "$root/usr/bin")"
 
 icon=$(sed -n 's/^Icon=//p' "$entry")
 for size in 16 22 24 32 48 64 128 256; do
