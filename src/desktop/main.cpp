@@ -187,7 +187,7 @@ int rebuildRecords(GameWindow& screen) {
         if (terminal) drawProgressBar(i, names.size(), passesDone, passesTotal, elapsed.count());
         std::string outcome;
         if (errors[i].empty()) {
-            const int speed = 100;
+            const int speed = replays[i].speedPercent;
             const std::uint64_t passes = replays[i].passCount();
             std::vector<ReplayReport::Fact> facts;
             std::string verdict;
@@ -335,7 +335,8 @@ int main(int argc, char** argv) {
         session.recorder = recorder.get();
         // The records count the same facts a playback of the replay shows.
         report = std::make_unique<ReplayReport>(*game);
-        records = std::make_unique<SessionRecords>(*report, 100, RecordsFile::defaultPath());
+        records = std::make_unique<SessionRecords>(*report, recorder->speedPercent(),
+                                                   RecordsFile::defaultPath());
         session.report = report.get();
         session.saveRecording = [&] {
             lastSaved = store->save(recorder->encode(*game));
