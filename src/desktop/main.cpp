@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,13 +113,28 @@ extern "C" void stopRebuilding(int) {
     ::_exit(130);
 }
 
-// Plays `data` back in `screen`, unpaced, as --verify does. True when it
-// verifies; `facts` and `verdict` say what it showed.
-bool verifyReplay(GameWindow& screen, ReplayData data, std::vector<ReplayReport::Fact>& facts,
-                  std::string& verdict) {
+// A replay player that says how far it has come every 600 passes.
+class ProgressingPlayer : public ReplayPlayer {
+public:
+    ProgressingPlayer(ReplayData data, const std::function<void(std::uint64_t)>& progress)
+        : ReplayPlayer(std::move(data)), progress(progress) {}
+    void beginFrame() override {
+        ReplayPlayer::beginFrame();
+        if (pass() % 600 == 0) progress(pass());
+    }
+
+private:
+    const std::function<void(std::uint64_t)>& progress;
+};
+
+// Plays `data` back in `screen`, unpaced, as --verify does, calling
+// `progress` with the passes played now and then. True when it verifies;
+// `facts` and `verdict` say what it showed.
+bool verifyReplay(GameWindow& screen, ReplayData data, const std::function<void(std::uint64_t)>& progress,
+                  std::vector<ReplayReport::Fact>& facts, std::string& verdict) {
     Random::seed(data.seed);
     auto game = std::make_unique<Game>();
-    ReplayPlayer player(std::move(data));
+    ProgressingPlayer player(std::move(data), progress);
     ReplayReport report(*game);
     game->input.devices = &player;
     FrameLoop::Session session;
@@ -183,15 +199,18 @@ int rebuildRecords(GameWindow& screen) {
     std::size_t counted = 0;
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        if (terminal) drawProgressBar(i, names.size(), passesDone, passesTotal, elapsed.count());
+        const std::function<void(std::uint64_t)> progress = [&](std::uint64_t passes) {
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            if (terminal) drawProgressBar(i, names.size(), passesDone + passes, passesTotal, elapsed.count());
+        };
+        progress(0);
         std::string outcome;
         if (errors[i].empty()) {
             const int speed = replays[i].speedPercent;
             const std::uint64_t passes = replays[i].passCount();
             std::vector<ReplayReport::Fact> facts;
             std::string verdict;
-            const bool verified = verifyReplay(screen, std::move(replays[i]), facts, verdict);
+            const bool verified = verifyReplay(screen, std::move(replays[i]), progress, facts, verdict);
             if (!screen.renderWindow().isOpen()) {
                 std::printf("%sstopped: the window was closed; the records file is left as it was\n",
                             terminal ? "\n" : "");
