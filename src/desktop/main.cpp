@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "FrameLoop.h"
 #include "Game.h"
+#include "GameSpeed.h"
 #include "GameWindow.h"
 #include "Random.h"
 #include "ReplayFile.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     if (options.fullscreen) settings.fullscreen = *options.fullscreen;
     if (options.noShake) settings.screenShake = false;
     if (options.reduceFlashing) settings.reducedFlashing = true;
+    if (options.speedPercent) settings.gameSpeed = *options.speedPercent;
+    const int speed = settings.gameSpeed;
 
     // A replay brings its own seed; a session seeds from the clock.
     std::uint32_t seed = replay.seed;
@@ -82,7 +85,11 @@ int main(int argc, char** argv) {
     auto window = std::make_unique<sf::RenderWindow>();
     auto icon = std::make_unique<sf::Image>();
     GameWindow screen(*window, *icon);
-    if (watching) screen.setTitle(options.verify ? "Quillmarsh replay (verifying)" : "Quillmarsh replay");
+    std::string title = "Quillmarsh";
+    if (watching) title = options.verify ? "Quillmarsh replay (verifying)" : "Quillmarsh replay";
+    // A slower game is marked where the player sees it, never hidden.
+    if (speed != GameSpeed::full) title += " (" + std::to_string(speed) + " % speed)";
+    screen.setTitle(title);
     screen.open(settings.fullscreen, {settings.windowWidth, settings.windowHeight});
 
     Assets::setVolumeScales(settings.musicVolume / 100.f, settings.effectsVolume / 100.f);
@@ -98,6 +105,7 @@ int main(int argc, char** argv) {
     game->reducedFlashing = settings.reducedFlashing;
 
     FrameLoop::Session session;
+    session.speedPercent = speed;
     std::unique_ptr<ReplayPlayer> player;
     std::unique_ptr<ReplayReport> report;
     std::unique_ptr<ReplayRecorder> recorder;
