@@ -76,6 +76,24 @@ Options parse(int argc, const char* const* argv) {
             fail("option " + shown(name) + " takes no value");
             break;
         }
+        // The value of an option that takes one, once: after '=', or the next
+        // argument unless it starts with '-'. False, the error said, if not.
+        auto takeValue = [&](bool& given, const std::string& missing, std::string& value) {
+            if (given) {
+                fail("option " + shown(name) + " given twice");
+                return false;
+            }
+            given = true;
+            if (hasInlineValue) {
+                value = inlineValue;
+            } else if (i + 1 < argc && argv[i + 1] && !startsWith(argv[i + 1], "-")) {
+                value = argv[++i];
+            } else {
+                fail("option " + shown(name) + " " + missing);
+                return false;
+            }
+            return true;
+        };
 
         if (name == "--help" || name == "-h") {
             help = true;
@@ -95,20 +113,8 @@ Options parse(int argc, const char* const* argv) {
             options.noRecord = true;
         } else if (name == "--speed") {
             const std::string speeds = GameSpeed::offeredList();
-            if (speedGiven) {
-                fail("option '--speed' given twice");
-                break;
-            }
-            speedGiven = true;
             std::string value;
-            if (hasInlineValue) {
-                value = inlineValue;
-            } else if (i + 1 < argc && argv[i + 1] && !startsWith(argv[i + 1], "-")) {
-                value = argv[++i];
-            } else {
-                fail("option '--speed' needs a percentage: " + speeds);
-                break;
-            }
+            if (!takeValue(speedGiven, "needs a percentage: " + speeds, value)) break;
             const int percent = percentOf(value);
             if (!GameSpeed::offered(percent)) {
                 fail("option '--speed' takes " + speeds + " (percent of the full speed), not " + shown(value));
@@ -116,20 +122,10 @@ Options parse(int argc, const char* const* argv) {
             }
             options.speedPercent = percent;
         } else {  // --replay
-            if (replayGiven) {
-                fail("option '--replay' given twice");
-                break;
-            }
-            replayGiven = true;
             std::string file;
-            if (hasInlineValue) {
-                file = inlineValue;
-            } else if (i + 1 < argc && argv[i + 1] && !startsWith(argv[i + 1], "-")) {
-                file = argv[++i];
-            } else {
-                fail("option '--replay' needs a file name (one starting with '-' is given as --replay=FILE)");
+            if (!takeValue(replayGiven,
+                           "needs a file name (one starting with '-' is given as --replay=FILE)", file))
                 break;
-            }
             if (file.empty()) {
                 fail("option '--replay' needs a file name");
                 break;
