@@ -9,7 +9,7 @@ shift || true
 
 packages=(g++ cmake make pkg-config libsfml-dev libopenal-dev libgtest-dev libbenchmark-dev
           xvfb xauth xdotool x11-utils imagemagick python3-xlib libx11-dev libxtst-dev libgl1-mesa-dri
-          dpkg-dev file appstream desktop-file-utils groff-base)
+          dpkg-dev file appstream desktop-file-utils groff-base lintian)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "GameWindow.h"
 
+#include "DisplayConnection.h"
 #include "FrameLoop.h"
 #include "Input.h"
 
@@ -99,17 +100,10 @@ bool GameWindow::isFullscreenToggle(const sf::Event::KeyEvent& key, const Input&
     return true;
 }
 
-// Xlib's macros (None among them) would clash with the window library's names
-// above, so it comes last.
-#ifdef QUILLMARSH_X11
-#include <X11/Xlib.h>
-#endif
-
 bool GameWindow::displayAvailable() {
 #ifdef QUILLMARSH_X11
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XCloseDisplay(display);
-#endif
+    return DisplayConnection::get() != nullptr;
+#else
     return true;
+#endif
 }

@@ -44,7 +44,8 @@ public:
     sf::FloatRect pictureViewport() const;
 
     /// Can a window be opened at all? False, for one, without a graphical
-    /// display, where the window library would abort the process.
+    /// display, where the window library would abort the process. Opens the
+    /// game's own display connection, which stays open (DisplayConnection).
     static bool displayAvailable();
     /// The largest 4:3 area of a `screen`-sized window, centred, as fractions.
     static sf::FloatRect letterbox(sf::Vector2u screen);

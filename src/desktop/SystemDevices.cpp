@@ -1,5 +1,6 @@
 #include "SystemDevices.h"
 
+#include "DisplayConnection.h"
 
 #ifdef QUILLMARSH_X11
 #include <X11/Xlib.h>
@@ -30,33 +31,26 @@ constexpr KeySym keySymbols[SystemDevices::keyCount] = {
     XK_Pause,
 };
 
-// Our own connection to the display, opened on the first snapshot and kept for
-// the process; the key codes of the symbols are looked up once with it.
-struct KeyboardConnection {
-    Display* display = nullptr;
+// The key codes of the symbols, looked up once on the game's own connection.
+struct KeyCodes {
+    Display* display = DisplayConnection::get();
     KeyCode codes[SystemDevices::keyCount] = {};
 
-    KeyboardConnection() {
-        display = XOpenDisplay(nullptr);
+    KeyCodes() {
         if (!display) return;
         for (int key = 0; key < SystemDevices::keyCount; ++key)
             codes[key] = XKeysymToKeycode(display, keySymbols[key]);
     }
-    ~KeyboardConnection() {
-        if (display) XCloseDisplay(display);
-    }
-    KeyboardConnection(const KeyboardConnection&) = delete;
-    KeyboardConnection& operator=(const KeyboardConnection&) = delete;
 };
 
 // Reads the whole keyboard in one request. False where there is no display.
 bool readKeyboard(std::array<bool, SystemDevices::keyCount>& down) {
-    static KeyboardConnection connection;
-    if (!connection.display) return false;
+    static KeyCodes keys;
+    if (!keys.display) return false;
     char keymap[32];
-    XQueryKeymap(connection.display, keymap);
+    XQueryKeymap(keys.display, keymap);
     for (int key = 0; key < SystemDevices::keyCount; ++key) {
-        const KeyCode code = connection.codes[key];
+        const KeyCode code = keys.codes[key];
         down[key] = code != 0 && (keymap[code / 8] & (1 << (code % 8))) != 0;
     }
     return true;

@@ -212,7 +212,8 @@ std::string encodePass(const ReplayPass& pass) {
     return out;
 }
 
-std::string encode(const std::string& version, std::uint32_t seed,
+std::string encode(const std::string& version, std::uint16_t rulesVersion,
+                   std::uint8_t speedPercent, std::uint32_t seed,
                    const std::vector<std::string>& passKinds, const std::vector<ReplayRun>& runs,
                    std::uint64_t digest) {
     std::string payload;
@@ -233,6 +234,8 @@ std::string encode(const std::string& version, std::uint32_t seed,
     putLittle(out, kFormatVersion, 2);
     out.push_back(static_cast<char>(version.size()));
     out += version;
+    putLittle(out, rulesVersion, 2);
+    out.push_back(static_cast<char>(speedPercent));
     putLittle(out, payload.size(), 4);
     out += payload;
     putLittle(out, fnv1a(out.data(), out.size()), 8);
@@ -243,7 +246,8 @@ std::string encode(const ReplayData& data) {
     std::vector<std::string> kinds;
     kinds.reserve(data.kinds.size());
     for (const ReplayPass& pass : data.kinds) kinds.push_back(encodePass(pass));
-    return encode(data.gameVersion, data.seed, kinds, data.runs, data.digest);
+    return encode(data.gameVersion, data.rulesVersion, data.speedPercent, data.seed, kinds,
+                  data.runs, data.digest);
 }
 
 bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
@@ -281,14 +285,36 @@ bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
         return false;
     }
     const std::string ours = gameVersion();
-    if (format != kFormatVersion) {
+    if (format != 1 && format != kFormatVersion) {
         error = "written by Quillmarsh " + version + " in replay format " + std::to_string(format) +
-                "; Quillmarsh " + ours + " reads replay format " + std::to_string(kFormatVersion);
+                "; Quillmarsh " + ours + " reads replay formats 1 to " +
+                std::to_string(kFormatVersion);
         return false;
     }
-    if (version != ours) {
-        error = "recorded by Quillmarsh " + version + "; this is Quillmarsh " + ours +
-                ", which plays only replays of its own version";
+    std::uint64_t rules = kFormatOneRules;
+    std::uint8_t speed = 100;
+    std::size_t headerSize = kFixedHeader + versionLength;
+    if (format == 1 && version != kFormatOneGameVersion) {
+        error = "recorded by Quillmarsh " + version + ", whose rules this Quillmarsh " + ours +
+                " does not know";
+        return false;
+    }
+    if (format >= 2) {
+        if (!in.little(rules, 2) || !in.byte(speed)) {
+            error = cutInHeader;
+            return false;
+        }
+        headerSize += 3;
+    }
+    if (rules != kRulesVersion) {
+        error = "recorded by Quillmarsh " + version + " under rules version " +
+                std::to_string(rules) + "; this is Quillmarsh " + ours +
+                ", which plays rules version " + std::to_string(kRulesVersion);
+        return false;
+    }
+    if (!isGameSpeed(speed)) {
+        error = "the replay is damaged: its header gives a game speed of " +
+                std::to_string(speed) + " %";
         return false;
     }
 
@@ -297,7 +323,7 @@ bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
         error = cutInHeader;
         return false;
     }
-    const std::uint64_t expected = kFixedHeader + versionLength + 4 + payloadSize + 8;
+    const std::uint64_t expected = headerSize + 4 + payloadSize + 8;
     if (bytes.size() < expected) {
         error = "the replay is truncated: " + std::to_string(bytes.size()) + " of its " +
                 std::to_string(expected) + " bytes are there";
@@ -325,6 +351,8 @@ bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
     }
     if (!parseStream(payload, decoded, error)) return false;
     decoded.gameVersion = version;
+    decoded.rulesVersion = static_cast<std::uint16_t>(rules);
+    decoded.speedPercent = speed;
     decoded.seed = static_cast<std::uint32_t>(seed);
     data = std::move(decoded);
     return true;

@@ -42,9 +42,21 @@ struct ReplayRun {
     std::uint32_t count = 0;
 };
 
+namespace ReplayFile {
+
+/// The version of the game's rules: what a pass does with the answers it is
+/// given. A replay plays only under the rules it was recorded under, whatever
+/// the release number. Raise it with any change that makes a committed replay
+/// (tests/replays/) stop verifying: those replays are the tripwire.
+constexpr std::uint16_t kRulesVersion = 1;
+
+}  // namespace ReplayFile
+
 /// A decoded replay.
 struct ReplayData {
     std::string gameVersion;
+    std::uint16_t rulesVersion = ReplayFile::kRulesVersion;
+    std::uint8_t speedPercent = 100;  ///< the game speed it was played at, 50..100 by tens
     std::uint32_t seed = 0;
     std::vector<ReplayPass> kinds;  ///< the distinct passes, each once
     std::vector<ReplayRun> runs;    ///< the session, as runs of those passes
@@ -58,8 +70,12 @@ namespace ReplayFile {
 
 /// The first eight bytes of every replay.
 constexpr char kMagic[8] = {'Q', 'M', 'R', 'E', 'P', 'L', 'A', 'Y'};
-/// The layout this program writes and reads.
-constexpr std::uint16_t kFormatVersion = 1;
+/// The layout this program writes; it reads this one and format 1.
+constexpr std::uint16_t kFormatVersion = 2;
+/// The rules version of every format-1 file: only Quillmarsh 1.0.0 wrote them.
+constexpr std::uint16_t kFormatOneRules = 1;
+/// The release that wrote format 1.
+constexpr const char* kFormatOneGameVersion = "1.0.0";
 /// Longest game version string a file may carry.
 constexpr std::size_t kMaxVersionLength = 32;
 /// Most passes a replay may hold (about 19 days at 60 passes a second).
@@ -102,8 +118,14 @@ inline unsigned char* putQuery(unsigned char* out, ReplayQuery::Kind kind, std::
 /// The bytes of one pass kind: its flags byte, then its queries.
 std::string encodePass(const ReplayPass& pass);
 
+/// Is `percent` a game speed a replay may carry (50 to 100 in steps of 10)?
+inline bool isGameSpeed(unsigned percent) {
+    return percent >= 50 && percent <= 100 && percent % 10 == 0;
+}
+
 /// The whole file, from pass kinds already in their bytes (encodePass).
-std::string encode(const std::string& gameVersion, std::uint32_t seed,
+std::string encode(const std::string& gameVersion, std::uint16_t rulesVersion,
+                   std::uint8_t speedPercent, std::uint32_t seed,
                    const std::vector<std::string>& passKinds, const std::vector<ReplayRun>& runs,
                    std::uint64_t digest);
 /// The whole file of `data`.

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-ReplayRecorder::ReplayRecorder(Devices& devices, std::uint32_t seed)
-    : devices(devices), seedValue(seed), open(1024) {}
+ReplayRecorder::ReplayRecorder(Devices& devices, std::uint32_t seed, std::uint8_t speedPercent)
+    : devices(devices), seedValue(seed), speed(speedPercent), open(1024) {}
 
 void ReplayRecorder::beginFrame() { devices.beginFrame(); }
 
@@ -93,7 +93,7 @@ float ReplayRecorder::getAxisPosition(unsigned id, int axis) const {
 
 std::string ReplayRecorder::encode(const Game& game) const {
     const std::uint64_t digest = GameDigest::of(game);
-    if (passes == 0) return ReplayFile::encode(ReplayFile::gameVersion(), seedValue, {}, {}, digest);
+    if (passes == 0) return encodeWith({}, {}, digest);
 
     // The open pass is added to copies: encoding does not close it.
     std::vector<std::string> allKinds = kinds;
@@ -106,5 +106,12 @@ std::string ReplayRecorder::encode(const Game& game) const {
         if (kind == allKinds.size()) allKinds.push_back(last);
         allRuns.push_back(ReplayRun{kind, 1});
     }
-    return ReplayFile::encode(ReplayFile::gameVersion(), seedValue, allKinds, allRuns, digest);
+    return encodeWith(allKinds, allRuns, digest);
+}
+
+std::string ReplayRecorder::encodeWith(const std::vector<std::string>& passKinds,
+                                       const std::vector<ReplayRun>& passRuns,
+                                       std::uint64_t digest) const {
+    return ReplayFile::encode(ReplayFile::gameVersion(), ReplayFile::kRulesVersion, speed,
+                              seedValue, passKinds, passRuns, digest);
 }

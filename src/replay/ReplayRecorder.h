@@ -22,8 +22,8 @@ class ReplayRecorder : public Devices {
 public:
     /// Records the answers of `devices`, which must outlive the recorder;
     /// `seed` is the value the game's generator was seeded with before the
-    /// Game was built.
-    ReplayRecorder(Devices& devices, std::uint32_t seed);
+    /// Game was built; `speedPercent` the game speed the session is paced at.
+    ReplayRecorder(Devices& devices, std::uint32_t seed, std::uint8_t speedPercent = 100);
 
     /// Forwards to the wrapped devices (the real ones take their snapshot).
     void beginFrame() override;
@@ -47,17 +47,22 @@ public:
     std::uint64_t passCount() const { return passes; }
     /// The seed given at construction.
     std::uint32_t seed() const { return seedValue; }
+    /// The game speed given at construction, in percent.
+    std::uint8_t speedPercent() const { return speed; }
 
 private:
     void note(ReplayQuery::Kind kind, std::uint32_t first, std::uint32_t second,
               std::uint32_t answer) const;
     void closePass();
+    std::string encodeWith(const std::vector<std::string>& passKinds,
+                           const std::vector<ReplayRun>& passRuns, std::uint64_t digest) const;
     // The index of the open pass's bytes among the stored kinds, or the number
     // of stored kinds if they are new.
     std::uint32_t kindOfOpenPass() const;
 
     Devices& devices;
     std::uint32_t seedValue;
+    std::uint8_t speed;
     std::uint64_t passes = 0;
 
     // The open pass's bytes, written in place: used bytes, then spare room.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Packs the build into a Debian package, unpacks it into an empty root and
-# checks it as a finished desktop game: package metadata, the menu entry's
-# command resolving to the launcher, the icons, and the unpacked game started
-# through that command from an unrelated folder up to its title screen.
+# checks it as a finished desktop game: package metadata, Debian's own checks
+# (lintian, where it is installed), the layout Debian wants for games, the
+# menu entry's command resolving to the launcher, the icons, the manual page
+# and changelog, and the unpacked game started through that command from an
+# unrelated folder up to its title screen.
 # Usage: tests/e2e/package_install.sh BUILD_DIR/quillmarsh
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -33,6 +35,18 @@ for library in libsfml-graphics2.5 libsfml-window2.5 libsfml-audio2.5 libsfml-sy
   [[ ", $depends," == *", $library"[\ ,]* ]] || fail "Depends lacks $library: $depends"
 done
 
+# Debian's checks of the package: no error and no warning. The package is made
+# from the normal build, so a sanitizer build's is not held to them.
+if ! command -v lintian >/dev/null; then
+  echo "SKIP: lintian is not installed (tools/setup.sh installs it); Debian's checks not run"
+elif grep -Eiq '^QUILLMARSH_SANITIZE:BOOL=(on|1|true|yes|y)$' "$build/CMakeCache.txt"; then
+  echo "SKIP: a sanitizer build is not what gets packaged; Debian's checks not run"
+else
+  lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings (or did not run)"; }
+  cat "$work/lintian.log"
+fi
+
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
@@ -51,13 +65,14 @@ for dir in /usr/local/bin /usr/bin /bin /usr/games; do
     break
   fi
 done
-[ "$command_path" = "$root/usr/bin/quillmarsh" ] ||
-  fail "Exec=${exec_words[*]} does not resolve to usr/bin/quillmarsh"
-cmp -s "$command_path" "$build/launcher/quillmarsh" || fail "usr/bin/quillmarsh is not the launcher"
+[ "$command_path" = "$root/usr/games/quillmarsh" ] ||
+  fail "Exec=${exec_words[*]} does not resolve to usr/games/quillmarsh"
+cmp -s "$command_path" "$build/launcher/quillmarsh" || fail "usr/games/quillmarsh is not the launcher"
 [ -x "$root/usr/libexec/quillmarsh/quillmarsh" ] || fail "no game program"
 for folder in gfx gfx/font sfx; do
-  [ -d "$root/usr/share/quillmarsh/$folder" ] || fail "no data folder $folder"
+  [ -d "$root/usr/share/games/quillmarsh/$folder" ] || fail "no data folder $folder"
 done
+[ ! -e "$root/usr/bin" ] || fail "files in usr/bin, where Debian wants no game: $(ls "$root/usr/bin")"
 
 icon=$(sed -n 's/^Icon=//p' "$entry")
 for size in 16 22 24 32 48 64 128 256; do
@@ -72,6 +87,14 @@ gzip -t "$manpage" || fail "the manual page is not a good gzip file"
 zcat "$manpage" | cmp -s - "$source_dir/packaging/quillmarsh.6" || fail "the manual page is not packaging/quillmarsh.6"
 [ "$(od -An -tx1 -j3 -N5 "$manpage" | tr -d ' ')" = 0000000000 ] ||
   fail "the manual page's gzip header keeps a name or a time stamp"
+# The changelog: CHANGELOG.md as a Debian changelog, its top entry this
+# package's version, compressed reproducibly like the manual page.
+changelog=$root/usr/share/doc/quillmarsh/changelog.gz
+[ -f "$changelog" ] || fail "no changelog usr/share/doc/quillmarsh/changelog.gz"
+[ "$(od -An -tx1 -j3 -N5 "$changelog" | tr -d ' ')" = 0000000000 ] ||
+  fail "the changelog's gzip header keeps a name or a time stamp"
+[ "$(zcat "$changelog" | dpkg-parsechangelog -l- -S Version)" = "$version" ] ||
+  fail "the changelog's top entry is not version $version"
 metainfo=$root/usr/share/metainfo/io.github.quillmarsh.Quillmarsh.metainfo.xml
 [ -f "$metainfo" ] || fail "no AppStream metainfo"
 if command -v appstreamcli >/dev/null; then
@@ -80,5 +103,5 @@ if command -v appstreamcli >/dev/null; then
 fi
 
 # Start it as the menu would: the entry's command found through PATH.
-PATH="$root/usr/bin:$PATH" bash "$source_dir/packaging/smoke_title.sh" "${exec_words[@]}"
+PATH="$root/usr/games:$PATH" bash "$source_dir/packaging/smoke_title.sh" "${exec_words[@]}"
 echo "PASS: $(basename "$deb") unpacks into a working game"

@@ -35,8 +35,9 @@ ReplayData sample() {
 }
 
 // Offsets in sample()'s file: the header is magic (8), format (2), version
-// length (1), version, payload length (4).
-std::size_t payloadStart() { return 8 + 2 + 1 + std::string(ReplayFile::gameVersion()).size() + 4; }
+// length (1), version, rules version (2), game speed (1), payload length (4).
+std::size_t versionEnd() { return 8 + 2 + 1 + std::string(ReplayFile::gameVersion()).size(); }
+std::size_t payloadStart() { return versionEnd() + 3 + 4; }
 
 void putLittle(std::string& bytes, std::size_t at, std::uint64_t value, int size) {
     for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
@@ -58,6 +59,15 @@ std::string withPayload(const std::string& payload) {
     return resealed(bytes + size + payload + std::string(8, '\0'));
 }
 
+// `data` as format 1 wrote it: no rules version or game speed in the header.
+std::string inFormatOne(const ReplayData& data) {
+    std::string bytes = ReplayFile::encode(data);
+    const std::size_t rulesAt = 8 + 2 + 1 + data.gameVersion.size();
+    bytes.erase(rulesAt, 3);
+    putLittle(bytes, 8, 1, 2);
+    return resealed(bytes);
+}
+
 std::string varint(std::uint32_t v) {
     std::string out;
     while (v >= 0x80) {
@@ -75,6 +85,8 @@ TEST(ReplayFile, EncodesAndDecodesEveryQueryKindAndRun) {
     std::string error;
     ASSERT_TRUE(ReplayFile::decode(bytes, back, error)) << error;
     EXPECT_EQ(back.gameVersion, data.gameVersion);
+    EXPECT_EQ(back.rulesVersion, ReplayFile::kRulesVersion);
+    EXPECT_EQ(back.speedPercent, 100);
     EXPECT_EQ(back.seed, data.seed);
     EXPECT_EQ(back.digest, data.digest);
     EXPECT_EQ(back.kinds, data.kinds);
@@ -85,6 +97,38 @@ TEST(ReplayFile, EncodesAndDecodesEveryQueryKindAndRun) {
     }
     EXPECT_EQ(back.passCount(), 70004u);
     EXPECT_EQ(bytes.compare(0, 8, "QMREPLAY"), 0);
+}
+
+// A replay plays under the rules it was recorded under: another release of
+// the same rules plays it, at the game speed it names; files of format 1 (all
+// from release 1.0.0) play as rules version 1 at full speed.
+TEST(ReplayFile, ReadsTheRulesAndSpeedOfEveryFormat) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string gameVersion;
+        int speed;
+    };
+    ReplayData laterRelease = sample();
+    laterRelease.gameVersion = "1.4.0";
+    laterRelease.speedPercent = 70;
+    ReplayData formatOne = sample();
+    formatOne.gameVersion = "1.0.0";
+    formatOne.speedPercent = 70;  // not in the file: format 1 has no game speed
+    const Case cases[] = {
+        {"later release, same rules, 70 %", ReplayFile::encode(laterRelease), "1.4.0", 70},
+        {"format 1", inFormatOne(formatOne), "1.0.0", 100},
+    };
+    for (const Case& c : cases) {
+        ReplayData back;
+        std::string error;
+        ASSERT_TRUE(ReplayFile::decode(c.bytes, back, error)) << c.name << ": " << error;
+        EXPECT_EQ(back.gameVersion, c.gameVersion) << c.name;
+        EXPECT_EQ(back.rulesVersion, ReplayFile::kRulesVersion) << c.name;
+        EXPECT_EQ(back.speedPercent, c.speed) << c.name;
+        EXPECT_EQ(back.kinds, sample().kinds) << c.name;
+        EXPECT_EQ(back.digest, sample().digest) << c.name;
+    }
 }
 
 struct BadFile {
@@ -146,10 +190,40 @@ const BadFile kBadFiles[] = {
          return bytes;
      },
      "written by Quillmarsh 2.4.1 in replay format 3; Quillmarsh " + kOurs +
-         " reads replay format 1"},
-    {"OtherGameVersion", [] { return withVersion("0.9.2"); },
-     "recorded by Quillmarsh 0.9.2; this is Quillmarsh " + kOurs +
-         ", which plays only replays of its own version"},
+         " reads replay formats 1 to 2"},
+    {"OtherRulesVersion",
+     [] {
+         ReplayData data = sample();
+         data.gameVersion = "2.0.0";
+         data.rulesVersion = ReplayFile::kRulesVersion + 1;
+         return ReplayFile::encode(data);
+     },
+     "recorded by Quillmarsh 2.0.0 under rules version " +
+         std::to_string(ReplayFile::kRulesVersion + 1) + "; this is Quillmarsh " + kOurs +
+         ", which plays rules version " + std::to_string(ReplayFile::kRulesVersion)},
+    {"FormatOneOfAnotherRelease",
+     [] {
+         ReplayData data = sample();
+         data.gameVersion = "0.9.2";
+         return inFormatOne(data);
+     },
+     "recorded by Quillmarsh 0.9.2, whose rules this Quillmarsh " + kOurs + " does not know"},
+    {"CutInTheRulesVersion", [] { return ReplayFile::encode(sample()).substr(0, versionEnd() + 1); },
+     "truncated: it ends inside its header"},
+    {"OffStepSpeed",
+     [] {
+         std::string bytes = ReplayFile::encode(sample());
+         bytes[versionEnd() + 2] = 55;
+         return resealed(bytes);
+     },
+     "damaged: its header gives a game speed of 55 %"},
+    {"SpeedAboveFull",
+     [] {
+         std::string bytes = ReplayFile::encode(sample());
+         bytes[versionEnd() + 2] = static_cast<char>(110);
+         return resealed(bytes);
+     },
+     "damaged: its header gives a game speed of 110 %"},
     {"NoVersion", [] { return withVersion(""); }, "damaged: its header names no game version"},
     {"HugePayloadSize",
      [] {

@@ -39,10 +39,12 @@ fail() {
 
 # Starts the game with the arguments given, its output going to
 # $work/out.txt and $work/err.txt, and waits until its window is up (titled
-# $window_title, "Quillmarsh" unless the caller sets it).
+# $window_title, "Quillmarsh" unless the caller sets it). The game alone is
+# shown on $game_display where the caller sets it; the helpers stay on this
+# script's display.
 start_game() {
   local title=${window_title:-Quillmarsh}
-  "$game" "$@" >"$work/out.txt" 2>"$work/err.txt" &
+  DISPLAY=${game_display:-$DISPLAY} "$game" "$@" >"$work/out.txt" 2>"$work/err.txt" &
   game_pid=$!
   wid=
   for _ in $(seq 1 200); do
