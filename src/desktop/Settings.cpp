@@ -88,7 +88,6 @@ Range rangeOf(int key) {
     switch (key) {
         case WindowWidth: return {Settings::kMinWidth, Settings::kMaxWidth};
         case WindowHeight: return {Settings::kMinHeight, Settings::kMaxHeight};
-        case GameSpeedKey: return {GameSpeed::slowest, GameSpeed::full};
         default: return {0, 100};
     }
 }

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     if (options.noShake) settings.screenShake = false;
     if (options.reduceFlashing) settings.reducedFlashing = true;
     if (options.speedPercent) settings.gameSpeed = *options.speedPercent;
-    const int speed = settings.gameSpeed;
+    // A replay plays at the speed it was played at, whatever the options say.
+    const int speed = watching ? replay.speedPercent : settings.gameSpeed;
 
     // A replay brings its own seed; a session seeds from the clock.
     std::uint32_t seed = replay.seed;
@@ -112,14 +113,15 @@ int main(int argc, char** argv) {
     std::unique_ptr<ReplayStore> store;
     if (watching) {
         player = std::make_unique<ReplayPlayer>(replay);
-        report = std::make_unique<ReplayReport>(*game);
+        report = std::make_unique<ReplayReport>(*game, speed);
         game->input.devices = player.get();
         session.player = player.get();
         session.report = report.get();
         session.unpaced = options.verify;
         session.keepWindowAfterReplay = !options.verify;
     } else if (!options.noRecord) {
-        recorder = std::make_unique<ReplayRecorder>(SystemDevices::instance(), seed);
+        recorder = std::make_unique<ReplayRecorder>(SystemDevices::instance(), seed,
+                                                    static_cast<std::uint8_t>(speed));
         store = std::make_unique<ReplayStore>();
         game->input.devices = recorder.get();
         session.recorder = recorder.get();
