@@ -27,6 +27,8 @@
 // and as they were before, for comparison in the same run (the window
 // library's frame limit, each key asked on its own):
 //   bare_limit, title_limit, arena_limit
+// A variant ending in @P is paced at P % of 60 frames a second, as the game
+// is with --speed P: bare@50 and arena@50 present 30 frames a second.
 
 #include "Assets.h"
 #include "FrameLoop.h"
@@ -111,12 +113,15 @@ bool writeLine(int fd, const char* line) {
 int runChild(const std::string& variant, double seconds, int reports, int commands) {
     const double t0 = monotonicSeconds();
     double windowAt = 0, loadAt = 0, gameAt = 0;
-    const bool asBefore = endsWith(variant, "_limit");
-    const std::string mode = asBefore ? variant.substr(0, variant.size() - 6) : variant;
+    const std::size_t at = variant.find('@');
+    const int speed = at == std::string::npos ? 100 : std::atoi(variant.c_str() + at + 1);
+    const std::string paced = variant.substr(0, at);
+    const bool asBefore = endsWith(paced, "_limit");
+    const std::string mode = asBefore ? paced.substr(0, paced.size() - 6) : paced;
     {
         sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh", sf::Style::Default,
                                 sf::ContextSettings());
-        if (asBefore) window.setFramerateLimit(60);
+        if (asBefore) window.setFramerateLimit(60 * speed / 100);
         window.setKeyRepeatEnabled(false);
         windowAt = monotonicSeconds();
 
@@ -151,7 +156,7 @@ int runChild(const std::string& variant, double seconds, int reports, int comman
         voice.setLoop(true);
         voice.play();
 
-        FramePacer pacer;
+        FramePacer pacer(FramePacer::Clock::system(), speed);
         auto frame = [&] {
             if (game && !asBefore) game->input.devices->beginFrame();
             sf::Event event;
@@ -400,9 +405,12 @@ int main(int argc, char** argv) {
     for (Child& child : children) ended = child.finish() && ended;
 
     // Each variant's CPU a frame is set against the bare window paced the same
-    // way in the same round, and the median of those ratios is shown.
+    // way (and at the same speed) in the same round, and the median of those
+    // ratios is shown.
     auto bareOf = [](const std::string& mode) {
-        return endsWith(mode, "_limit") ? std::string("bare_limit") : std::string("bare");
+        const std::size_t at = mode.find('@');
+        const std::string speed = at == std::string::npos ? "" : mode.substr(at);
+        return (endsWith(mode.substr(0, at), "_limit") ? "bare_limit" : "bare") + speed;
     };
     auto pick = [&](size_t m, auto field) {
         std::vector<double> v;

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "GameSpeed.h"
+
 #ifndef QUILLMARSH_VERSION
 #error "QUILLMARSH_VERSION is set from the CMake project version"
 #endif
@@ -26,11 +28,23 @@ std::string shown(const std::string& argument) {
     return "'" + out + "'";
 }
 
+// Plain decimal digits as a number, or -1 for anything else (a sign, a
+// fraction, a percent sign, nothing at all).
+int percentOf(const std::string& value) {
+    if (value.empty()) return -1;
+    long number = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return -1;
+        if (number <= GameSpeed::full) number = number * 10 + (c - '0');  // past the range: stop growing
+    }
+    return static_cast<int>(number);
+}
+
 }  // namespace
 
 Options parse(int argc, const char* const* argv) {
     Options options;
-    bool help = false, version = false, replayGiven = false;
+    bool help = false, version = false, replayGiven = false, speedGiven = false;
     bool showRecords = false, rebuildRecords = false;
     std::string error;
     auto fail = [&](const std::string& what) {
@@ -39,7 +53,7 @@ Options parse(int argc, const char* const* argv) {
 
     for (int i = 1; i < argc && error.empty(); ++i) {
         const std::string argument = argv[i] ? argv[i] : "";
-        // --replay=FILE is the one option with a value in the same word.
+        // --replay=FILE and --speed=PERCENT are the options with a value in the same word.
         std::string name = argument, inlineValue;
         bool hasInlineValue = false;
         const std::size_t equals = argument.find('=');
@@ -51,8 +65,8 @@ Options parse(int argc, const char* const* argv) {
         const bool known = name == "--help" || name == "-h" || name == "--version" ||
                            name == "--fullscreen" || name == "--windowed" || name == "--no-shake" ||
                            name == "--reduce-flashing" || name == "--verify" ||
-                           name == "--no-record" || name == "--replay" || name == "--records" ||
-                           name == "--rebuild-records";
+                           name == "--no-record" || name == "--replay" || name == "--speed" ||
+                           name == "--records" || name == "--rebuild-records";
         if (!known) {
             if (startsWith(argument, "-") && argument != "-")
                 fail("unknown option " + shown(name));
@@ -60,10 +74,28 @@ Options parse(int argc, const char* const* argv) {
                 fail("unexpected argument " + shown(argument) + " (to watch a replay: --replay FILE)");
             break;
         }
-        if (hasInlineValue && name != "--replay") {
+        if (hasInlineValue && name != "--replay" && name != "--speed") {
             fail("option " + shown(name) + " takes no value");
             break;
         }
+        // The value of an option that takes one, once: after '=', or the next
+        // argument unless it starts with '-'. False, the error said, if not.
+        auto takeValue = [&](bool& given, const std::string& missing, std::string& value) {
+            if (given) {
+                fail("option " + shown(name) + " given twice");
+                return false;
+            }
+            given = true;
+            if (hasInlineValue) {
+                value = inlineValue;
+            } else if (i + 1 < argc && argv[i + 1] && !startsWith(argv[i + 1], "-")) {
+                value = argv[++i];
+            } else {
+                fail("option " + shown(name) + " " + missing);
+                return false;
+            }
+            return true;
+        };
 
         if (name == "--help" || name == "-h") {
             help = true;
@@ -85,21 +117,21 @@ Options parse(int argc, const char* const* argv) {
             showRecords = true;
         } else if (name == "--rebuild-records") {
             rebuildRecords = true;
+        } else if (name == "--speed") {
+            const std::string speeds = GameSpeed::offeredList();
+            std::string value;
+            if (!takeValue(speedGiven, "needs a percentage: " + speeds, value)) break;
+            const int percent = percentOf(value);
+            if (!GameSpeed::offered(percent)) {
+                fail("option '--speed' takes " + speeds + " (percent of the full speed), not " + shown(value));
+                break;
+            }
+            options.speedPercent = percent;
         } else {  // --replay
-            if (replayGiven) {
-                fail("option '--replay' given twice");
-                break;
-            }
-            replayGiven = true;
             std::string file;
-            if (hasInlineValue) {
-                file = inlineValue;
-            } else if (i + 1 < argc && argv[i + 1] && !startsWith(argv[i + 1], "-")) {
-                file = argv[++i];
-            } else {
-                fail("option '--replay' needs a file name (one starting with '-' is given as --replay=FILE)");
+            if (!takeValue(replayGiven,
+                           "needs a file name (one starting with '-' is given as --replay=FILE)", file))
                 break;
-            }
             if (file.empty()) {
                 fail("option '--replay' needs a file name");
                 break;
@@ -155,6 +187,7 @@ std::string usage() {
            "      --replay FILE      watch the recorded session FILE instead of playing\n"
            "      --verify           with --replay: check that FILE plays back as recorded, then exit\n"
            "      --no-record        do not record this session in the replays folder\n"
+           "      --speed PERCENT    play the whole game at 50, 60, 70, 80, 90 or 100 % of its speed\n"
            "      --records          print your records and exit (no display needed)\n"
            "      --rebuild-records  write the records again from what the kept replays prove\n";
 }
@@ -182,7 +215,7 @@ std::string helpText() {
            "Files:\n"
            "  $XDG_CONFIG_HOME/quillmarsh/settings.ini  (default ~/.config/quillmarsh/settings.ini)\n"
            "      the settings: fullscreen, window_width, window_height, music_volume,\n"
-           "      effects_volume, screen_shake, flashing; the file explains each\n"
+           "      effects_volume, screen_shake, flashing, game_speed; the file explains each\n"
            "  $XDG_DATA_HOME/quillmarsh/replays/  (default ~/.local/share/quillmarsh/replays/)\n"
            "      every session recorded: the newest 20 kept, and every replay that holds a\n"
            "      record or a victory\n"

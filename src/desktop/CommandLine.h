@@ -15,6 +15,9 @@
 // - --records and --rebuild-records go with no --replay, --verify or each other.
 // - --verify needs --replay; --no-record is allowed with it (a replay being
 //   watched is never recorded anyway).
+// - --speed takes the next argument as its percentage (or --speed=PERCENT):
+//   one of GameSpeed's speeds, given once. A replay plays at the speed it was
+//   recorded at, whatever --speed says.
 // - Anything else, a missing value, or a word that is no option is an error.
 //   An error wins over --help and --version; --help wins over --version.
 namespace CommandLine {
@@ -38,6 +41,7 @@ struct Options {
     std::string replayFile;        ///< --replay FILE: watch FILE instead of playing; empty when not given
     bool verify = false;           ///< --verify: check the replay and exit 0 (plays back the same), 1 (desynchronised) or 2 (unreadable)
     bool noRecord = false;         ///< --no-record: do not record this session
+    std::optional<int> speedPercent;  ///< --speed PERCENT: 50 to 100 in steps of 10; unset: the settings decide
 };
 
 /// Reads argv[1] .. argv[argc - 1]; argv[0] is not looked at.

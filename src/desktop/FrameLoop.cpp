@@ -41,7 +41,7 @@ int run(GameWindow& screen, Game& game, const Session& session) {
     bool hasFocus = true;
     bool replayOver = false;
     RunEnd runEnd;
-    FramePacer pacer;
+    FramePacer pacer(FramePacer::Clock::system(), session.speedPercent);
     auto drawPicture = [&] {
         screen.clear();
         game.view.setViewport(screen.pictureViewport());

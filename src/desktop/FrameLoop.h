@@ -20,6 +20,9 @@ namespace FrameLoop {
 /// What a session does beside playing. With nothing set, it plays the real
 /// devices at 60 frames a second.
 struct Session {
+    /// The pace in percent of 60 frames a second (GameSpeed's speeds). Each
+    /// frame is still one pass, so a slower session is the same game, slower.
+    int speedPercent = 100;
     /// Writes every pass down; the game's devices must be this recorder.
     ReplayRecorder* recorder = nullptr;
     /// Called once a run has ended (game over, victory) and once the window
@@ -41,9 +44,9 @@ struct Session {
 /// Runs frames until the window is closed (or a replay ends): reads the
 /// devices, polls the window's events (F11 and Alt+Enter switch fullscreen),
 /// updates the game while the window has the focus, then clears, draws,
-/// presents and waits for the frame's deadline (60 a second). While a
-/// recording is watched, holding Tab plays four passes a frame. Returns the
-/// program's exit status, 0.
+/// presents and waits for the frame's deadline (60 a second at full speed).
+/// While a recording is watched, holding Tab plays four passes a frame.
+/// Returns the program's exit status, 0.
 int run(GameWindow& screen, Game& game, const Session& session = Session());
 
 /// The size a resized window is given to keep it at 4:3. A zero width or

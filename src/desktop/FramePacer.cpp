@@ -27,19 +27,29 @@ FramePacer::Clock& FramePacer::Clock::system() {
     return steady;
 }
 
-FramePacer::FramePacer(Clock& clock) : clock(clock), start(clock.now()) {}
+FramePacer::FramePacer(Clock& clock, int speedPercent)
+    : clock(clock), speed(speedPercent), start(clock.now()) {}
+
+// A frame lasts 100 / (60 * speed) seconds. The whole periods of 60 * speed
+// frames (100 s each) are counted apart from the rest, so the product stays
+// small and the result is the exact quotient, rounded down: at full speed
+// frames * 10^9 / 60, as ever.
+std::int64_t FramePacer::duration(std::int64_t frames) const {
+    const std::int64_t framesPerHundredSeconds = framesPerSecond * speed;
+    const std::int64_t hundredSeconds = 100 * nanosecondsPerSecond;
+    return frames / framesPerHundredSeconds * hundredSeconds +
+           frames % framesPerHundredSeconds * hundredSeconds / framesPerHundredSeconds;
+}
 
 // Deadlines are computed from the start, never by adding a rounded period to
 // the previous one, so they stay exact however long the session runs.
-std::int64_t FramePacer::deadline(std::int64_t frame) const {
-    return start + frame * nanosecondsPerSecond / framesPerSecond;
-}
+std::int64_t FramePacer::deadline(std::int64_t frame) const { return start + duration(frame); }
 
 void FramePacer::waitForNextFrame() {
     ++frames;
     const std::int64_t due = deadline(frames);
     const std::int64_t now = clock.now();
-    if (now - due > framesBehindBeforeRestart * nanosecondsPerSecond / framesPerSecond) {
+    if (now - due > duration(framesBehindBeforeRestart)) {
         ++restartCount;
         restart();
         return;

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "GameSpeed.h"
 #include "UserFiles.h"
 
 #include <sys/stat.h>
@@ -12,11 +13,14 @@
 
 namespace {
 
-enum Key { Fullscreen, WindowWidth, WindowHeight, MusicVolume, EffectsVolume, ScreenShake, Flashing, KeyCount };
+enum Key {
+    Fullscreen, WindowWidth, WindowHeight, MusicVolume, EffectsVolume, ScreenShake, Flashing, GameSpeedKey,
+    KeyCount
+};
 
 const char* const kKeyNames[KeyCount] = {"fullscreen",   "window_width",   "window_height",
                                          "music_volume", "effects_volume", "screen_shake",
-                                         "flashing"};
+                                         "flashing",     "game_speed"};
 
 // What a key's first good line said, before the values are put together.
 struct Reading {
@@ -97,6 +101,7 @@ std::string defaultText(int key) {
         case MusicVolume: return std::to_string(defaults.musicVolume);
         case EffectsVolume: return std::to_string(defaults.effectsVolume);
         case ScreenShake: return defaults.screenShake ? "on" : "off";
+        case GameSpeedKey: return std::to_string(defaults.gameSpeed);
         default: return defaults.reducedFlashing ? "reduced" : "full";
     }
 }
@@ -119,7 +124,9 @@ bool readValue(int key, const std::string& text, std::size_t begin, std::size_t 
         return true;
     }
     const Range range = rangeOf(key);
-    expected = "a whole number from " + std::to_string(range.low) + " to " + std::to_string(range.high);
+    expected = key == GameSpeedKey ? GameSpeed::offeredList()
+                                   : "a whole number from " + std::to_string(range.low) + " to " +
+                                         std::to_string(range.high);
     if (begin == end) return false;
     long number = 0;
     for (std::size_t i = begin; i < end; ++i) {
@@ -128,6 +135,7 @@ bool readValue(int key, const std::string& text, std::size_t begin, std::size_t 
         if (number <= range.high) number = number * 10 + (text[i] - '0');
     }
     if (number < range.low || number > range.high) return false;
+    if (key == GameSpeedKey && !GameSpeed::offered(number)) return false;
     value = number;
     return true;
 }
@@ -237,6 +245,7 @@ Settings valuesOf(const Scan& scan) {
     if (good(EffectsVolume)) values.effectsVolume = static_cast<int>(number(EffectsVolume));
     if (good(ScreenShake)) values.screenShake = number(ScreenShake) != 0;
     if (good(Flashing)) values.reducedFlashing = number(Flashing) != 0;
+    if (good(GameSpeedKey)) values.gameSpeed = static_cast<int>(number(GameSpeedKey));
     fitToFourThree(values.windowWidth, values.windowHeight);
     return values;
 }
@@ -367,7 +376,13 @@ std::string Settings::templateText() const {
         "# The final explosion's white flashes: full, or reduced (dimmer and still).\n"
         "flashing = ";
     text += values.reducedFlashing ? "reduced" : "full";
-    text += "\n";
+    text +=
+        "\n"
+        "\n"
+        "# The speed of the whole game, in percent: 50, 60, 70, 80, 90 or 100 (full\n"
+        "# speed). Below 100 everything moves and counts down slower, for players who\n"
+        "# need more time; such a run's replay keeps its speed and says so.\n"
+        "game_speed = " + std::to_string(values.gameSpeed) + "\n";
     return text;
 }
 
@@ -441,5 +456,5 @@ bool Settings::operator==(const Settings& other) const {
     return fullscreen == other.fullscreen && windowWidth == other.windowWidth &&
            windowHeight == other.windowHeight && musicVolume == other.musicVolume &&
            effectsVolume == other.effectsVolume && screenShake == other.screenShake &&
-           reducedFlashing == other.reducedFlashing;
+           reducedFlashing == other.reducedFlashing && gameSpeed == other.gameSpeed;
 }

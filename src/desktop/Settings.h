@@ -19,6 +19,7 @@
 // - Unknown keys, lines without `=`, bad words, numbers out of range and a key
 //   given twice are problems. A key given twice keeps its default (the earlier
 //   line does not count either), and so does a key with a bad value.
+// - The game speed: one of GameSpeed's speeds (50, 60, ... 100).
 // - The window size: width 100 to 16384, height 75 to 12288. A pair within a
 //   pixel of 4:3 is kept; any other pair is narrowed to the largest 4:3 size
 //   inside it (1000x600 becomes 800x600, 800x1000 becomes 800x600), silently.
@@ -34,6 +35,7 @@ struct Settings {
     int effectsVolume = 100;      ///< `effects_volume`: 0..100, percent of the game's own effect volume
     bool screenShake = true;      ///< `screen_shake`: on/off, shake the arena on hits and explosions
     bool reducedFlashing = false; ///< `flashing`: full (false) or reduced (true)
+    int gameSpeed = 100;          ///< `game_speed`: 50 to 100 in steps of 10, percent of the full speed
 
     static constexpr unsigned kMinWidth = 100, kMaxWidth = 16384;
     static constexpr unsigned kMinHeight = 75, kMaxHeight = 12288;

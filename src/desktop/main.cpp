@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "FrameLoop.h"
 #include "Game.h"
+#include "GameSpeed.h"
 #include "GameWindow.h"
 #include "Random.h"
 #include "Records.h"
@@ -133,11 +134,13 @@ private:
 bool verifyReplay(GameWindow& screen, ReplayData data, const std::function<void(std::uint64_t)>& progress,
                   std::vector<ReplayReport::Fact>& facts, std::string& verdict) {
     Random::seed(data.seed);
+    const int speed = data.speedPercent;
     auto game = std::make_unique<Game>();
     ProgressingPlayer player(std::move(data), progress);
-    ReplayReport report(*game);
+    ReplayReport report(*game, speed);
     game->input.devices = &player;
     FrameLoop::Session session;
+    session.speedPercent = speed;
     session.player = &player;
     session.report = &report;
     session.unpaced = true;
@@ -293,6 +296,9 @@ int main(int argc, char** argv) {
     if (options.fullscreen) settings.fullscreen = *options.fullscreen;
     if (options.noShake) settings.screenShake = false;
     if (options.reduceFlashing) settings.reducedFlashing = true;
+    if (options.speedPercent) settings.gameSpeed = *options.speedPercent;
+    // A replay plays at the speed it was played at, whatever the options say.
+    const int speed = watching ? replay.speedPercent : settings.gameSpeed;
 
     // A replay brings its own seed; a session seeds from the clock.
     std::uint32_t seed = replay.seed;
@@ -307,7 +313,11 @@ int main(int argc, char** argv) {
     auto window = std::make_unique<sf::RenderWindow>();
     auto icon = std::make_unique<sf::Image>();
     GameWindow screen(*window, *icon);
-    if (watching) screen.setTitle(options.verify ? "Quillmarsh replay (verifying)" : "Quillmarsh replay");
+    // A slower game is marked where the player sees it, never hidden.
+    std::string marks = watching && options.verify ? "verifying" : "";
+    if (speed != GameSpeed::full) marks += (marks.empty() ? "" : ", ") + std::to_string(speed) + " % speed";
+    screen.setTitle(std::string(watching ? "Quillmarsh replay" : "Quillmarsh") +
+                    (marks.empty() ? "" : " (" + marks + ")"));
     if (rebuilding) screen.setTitle("Quillmarsh (rebuilding the records)");
     screen.open(settings.fullscreen, {settings.windowWidth, settings.windowHeight});
 
@@ -333,6 +343,7 @@ int main(int argc, char** argv) {
     game->reducedFlashing = settings.reducedFlashing;
 
     FrameLoop::Session session;
+    session.speedPercent = speed;
     std::unique_ptr<ReplayPlayer> player;
     std::unique_ptr<ReplayReport> report;
     std::unique_ptr<ReplayRecorder> recorder;
@@ -341,19 +352,20 @@ int main(int argc, char** argv) {
     bool lastSaved = false;
     if (watching) {
         player = std::make_unique<ReplayPlayer>(replay);
-        report = std::make_unique<ReplayReport>(*game);
+        report = std::make_unique<ReplayReport>(*game, speed);
         game->input.devices = player.get();
         session.player = player.get();
         session.report = report.get();
         session.unpaced = options.verify;
         session.keepWindowAfterReplay = !options.verify;
     } else if (!options.noRecord) {
-        recorder = std::make_unique<ReplayRecorder>(SystemDevices::instance(), seed);
+        recorder = std::make_unique<ReplayRecorder>(SystemDevices::instance(), seed,
+                                                    static_cast<std::uint8_t>(speed));
         store = std::make_unique<ReplayStore>();
         game->input.devices = recorder.get();
         session.recorder = recorder.get();
         // The records count the same facts a playback of the replay shows.
-        report = std::make_unique<ReplayReport>(*game);
+        report = std::make_unique<ReplayReport>(*game, speed);
         records = std::make_unique<SessionRecords>(*report, recorder->speedPercent(),
                                                    RecordsFile::defaultPath());
         session.report = report.get();

@@ -3,8 +3,9 @@
 #include "Game.h"
 #include "Player.h"
 
-ReplayReport::ReplayReport(const Game& game)
+ReplayReport::ReplayReport(const Game& game, int speedPercent)
     : game(game),
+      speedPercent(speedPercent),
       waveIndex(game.waveIndex),
       waveFrame(game.waveFrame),
       dead(game.player && game.player->dead),
@@ -30,6 +31,7 @@ void ReplayReport::afterPass() {
 
 std::vector<std::string> ReplayReport::lines() const {
     std::vector<std::string> all{"passes " + std::to_string(passCount)};
+    if (speedPercent != 100) all.push_back("speed " + std::to_string(speedPercent) + " %");
     for (const Fact& fact : events) {
         const std::string at = " at pass " + std::to_string(fact.pass);
         const std::string wave = std::to_string(fact.wave);

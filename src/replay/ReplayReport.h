@@ -10,10 +10,12 @@ class Game;
 // printed one per line (waves counted from 1, as the screens show them: 1 to 9
 // the enemy waves, 10 the boss, 11 the way out):
 //   passes <N>
+//   speed <percent> %
 //   wave <W> began at pass <P>
 //   death in wave <W> at pass <P>
 //   victory at pass <P>: score <S>, time <T> seconds
-// The first line counts every pass; the others follow in the order they
+// The first line counts every pass; the speed, in percent, follows it only for
+// a session played below full speed; the others follow in the order they
 // happened. Passes are numbered from 1.
 class ReplayReport {
 public:
@@ -27,8 +29,9 @@ public:
         int seconds = 0;         ///< Victory: the run's time
     };
 
-    /// Watches `game`, which must outlive the report, from its present state.
-    explicit ReplayReport(const Game& game);
+    /// Watches `game`, which must outlive the report, from its present state,
+    /// played at `speedPercent` of the full speed.
+    explicit ReplayReport(const Game& game, int speedPercent = 100);
 
     /// Looks at the game after the pass just played.
     void afterPass();
@@ -44,6 +47,7 @@ public:
 
 private:
     const Game& game;
+    int speedPercent;
     std::uint64_t passCount = 0;
     std::vector<Fact> events;
     int waveIndex;

@@ -30,6 +30,7 @@ std::string describe(const Options& o) {
     if (!o.replayFile.empty()) text += " replay=" + o.replayFile;
     if (o.verify) text += " verify";
     if (o.noRecord) text += " no-record";
+    if (o.speedPercent) text += " speed=" + std::to_string(*o.speedPercent);
     if (!o.error.empty()) text += " [" + o.error + "]";
     return text;
 }
@@ -78,6 +79,13 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
         {{"--replay", "best"}, "play fullscreen=settings replay=best"},
         {{"--replay=last", "--verify"}, "play fullscreen=settings replay=last verify"},
         {{"--replay", "./best"}, "play fullscreen=settings replay=./best"},
+        {{"--speed", "50"}, "play fullscreen=settings speed=50"},
+        {{"--speed=70"}, "play fullscreen=settings speed=70"},
+        {{"--speed", "100"}, "play fullscreen=settings speed=100"},
+        {{"--speed", "090"}, "play fullscreen=settings speed=90"},
+        {{"--windowed", "--speed", "60", "--no-record"}, "play fullscreen=no no-record speed=60"},
+        // A replay keeps its own speed; --speed is allowed beside it.
+        {{"--replay", "a.qmr", "--speed", "80"}, "play fullscreen=settings replay=a.qmr speed=80"},
     };
     for (const Case& c : cases) {
         const Options options = parseWords(c.words);
@@ -120,6 +128,29 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
         {{"--records", "--replay", "best"}, "quillmarsh: option '--records' does not go with --replay"},
         {{"--replay=a.qmr", "--rebuild-records"}, "quillmarsh: option '--rebuild-records' does not go with --replay"},
         {{"--records=all"}, "quillmarsh: option '--records' takes no value"},
+        {{"--speed"}, "quillmarsh: option '--speed' needs a percentage: 50, 60, 70, 80, 90 or 100"},
+        {{"--speed", "--windowed"}, "quillmarsh: option '--speed' needs a percentage: 50, 60, 70, 80, 90 or 100"},
+        {{"--speed", "-50"}, "quillmarsh: option '--speed' needs a percentage: 50, 60, 70, 80, 90 or 100"},
+        {{"--speed="},
+         "quillmarsh: option '--speed' takes 50, 60, 70, 80, 90 or 100 (percent of the full speed), not ''"},
+        {{"--speed", "40"},
+         "quillmarsh: option '--speed' takes 50, 60, 70, 80, 90 or 100 (percent of the full speed), not '40'"},
+        {{"--speed", "110"},
+         "quillmarsh: option '--speed' takes 50, 60, 70, 80, 90 or 100 (percent of the full speed), not '110'"},
+        {{"--speed", "75"},
+         "quillmarsh: option '--speed' takes 50, 60, 70, 80, 90 or 100 (percent of the full speed), not '75'"},
+        {{"--speed=0"},
+         "quillmarsh: option '--speed' takes 50, 60, 70, 80, 90 or 100 (percent of the full speed), not '0'"},
+        {{"--speed", "70%"},
+         "quillmarsh: option '--speed' takes 50, 60, 70, 80, 90 or 100 (percent of the full speed), not '70%'"},
+        {{"--speed", "0.5"},
+         "quillmarsh: option '--speed' takes 50, 60, 70, 80, 90 or 100 (percent of the full speed), not '0.5'"},
+        {{"--speed", "slow"},
+         "quillmarsh: option '--speed' takes 50, 60, 70, 80, 90 or 100 (percent of the full speed), not 'slow'"},
+        {{"--speed", "18446744073709551676"},
+         "quillmarsh: option '--speed' takes 50, 60, 70, 80, 90 or 100 (percent of the full speed), "
+         "not '18446744073709551676'"},
+        {{"--speed", "50", "--speed=60"}, "quillmarsh: option '--speed' given twice"},
         // An error wins over --help and --version.
         {{"--help", "--foo"}, "quillmarsh: unknown option '--foo'"},
         {{"--version", "stray"}, "quillmarsh: unexpected argument 'stray' (to watch a replay: --replay FILE)"},
@@ -137,6 +168,7 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
         // Nothing else is set from a line with an error.
         EXPECT_FALSE(options.fullscreen.has_value()) << words;
         EXPECT_TRUE(options.replayFile.empty()) << words;
+        EXPECT_FALSE(options.speedPercent.has_value()) << words;
     }
     const std::string longWord = "--" + std::string(200, 'x');
     const Options tooLong = parseWords({longWord.c_str()});
@@ -186,7 +218,7 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
 
     const char* const options[] = {"--help",      "--version",         "--fullscreen", "--windowed",
                                    "--no-shake",  "--reduce-flashing", "--replay",     "--verify",
-                                   "--no-record", "--records",         "--rebuild-records"};
+                                   "--no-record", "--speed",           "--records",    "--rebuild-records"};
     int usageLines = 0;
     for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 1)) ++usageLines;
     EXPECT_EQ(usageLines, 1 + static_cast<int>(std::size(options))) << "one line per option";
@@ -217,7 +249,7 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
         EXPECT_NE(help.find(words), std::string::npos) << "the help lacks " << words;
 
     for (const char* key : {"fullscreen", "window_width", "window_height", "music_volume", "effects_volume",
-                            "screen_shake", "flashing"}) {
+                            "screen_shake", "flashing", "game_speed"}) {
         EXPECT_NE(manual.find(std::string(".B ") + key), std::string::npos) << "the manual lacks " << key;
         EXPECT_NE(readme.find(std::string("`") + key), std::string::npos) << "the README lacks " << key;
         EXPECT_NE(help.find(key), std::string::npos) << "the help lacks " << key;

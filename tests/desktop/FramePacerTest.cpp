@@ -83,24 +83,61 @@ TEST(FramePacer, ALongStallRestartsTheCount) {
 }
 
 // Over 100,000 frames of uneven work and uneven oversleeping, the last frame
-// ends within one oversleep of exactly 100,000/60 s after the start.
+// ends within one oversleep of exactly 100,000 frames after the start: 100,000/60 s
+// at full speed, twice that at 50 %, and at 70 % (1/42 s a frame, no whole
+// number of nanoseconds) 100,000/42 s.
 TEST(FramePacer, NoDriftOverAHundredThousandFrames) {
-    FakeClock clock;
-    const std::int64_t start = clock.time;
-    FramePacer pacer(clock);
-    std::uint32_t state = 7;
-    auto nextFraction = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) / static_cast<double>(1u << 24);
-    };
-    const int frames = 100000;
-    for (int n = 1; n <= frames; ++n) {
-        clock.oversleep = static_cast<std::int64_t>(nextFraction() * 2 * kMs);
-        frame(clock, pacer, static_cast<std::int64_t>(nextFraction() * 12 * kMs));
+    for (const int speed : {100, 70, 50}) {
+        SCOPED_TRACE(speed);
+        FakeClock clock;
+        const std::int64_t start = clock.time;
+        FramePacer pacer(clock, speed);
+        std::uint32_t state = 7;
+        auto nextFraction = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) / static_cast<double>(1u << 24);
+        };
+        const int frames = 100000;
+        for (int n = 1; n <= frames; ++n) {
+            clock.oversleep = static_cast<std::int64_t>(nextFraction() * 2 * kMs);
+            frame(clock, pacer, static_cast<std::int64_t>(nextFraction() * 12 * kMs));
+        }
+        const std::int64_t framesPerSecond = 60 * speed / 100;
+        const std::int64_t exact =
+            start + std::int64_t{frames} * FramePacer::nanosecondsPerSecond / framesPerSecond;
+        EXPECT_GE(clock.time, exact);
+        EXPECT_LE(clock.time, exact + 2 * kMs);
+        EXPECT_EQ(pacer.restarts(), 0);
+        EXPECT_EQ(pacer.framesCounted(), frames);
     }
-    const std::int64_t exact = start + std::int64_t{frames} * FramePacer::nanosecondsPerSecond / 60;
-    EXPECT_GE(clock.time, exact);
-    EXPECT_LE(clock.time, exact + 2 * kMs);
-    EXPECT_EQ(pacer.restarts(), 0);
-    EXPECT_EQ(pacer.framesCounted(), frames);
+}
+
+// Each speed offered is a whole number of frames a second (30 at 50 %, 54 at
+// 90 %): frame n is due exactly n / that many seconds after the start, rounded
+// down to the nanosecond, however late in a long session. The count starts
+// afresh after four frames of the speed's own length.
+TEST(FramePacer, EachSpeedPacesItsShareOfSixtyFramesASecond) {
+    struct Case {
+        int speed;
+        std::int64_t framesPerSecond;
+    };
+    const Case cases[] = {{100, 60}, {90, 54}, {80, 48}, {70, 42}, {60, 36}, {50, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        FakeClock clock;
+        const std::int64_t start = clock.time;
+        FramePacer pacer(clock, c.speed);
+        EXPECT_EQ(pacer.speedPercent(), c.speed);
+        EXPECT_EQ(pacer.deadline(c.framesPerSecond), start + FramePacer::nanosecondsPerSecond);
+        // Up to three years of frames at full speed.
+        for (const std::int64_t n : {std::int64_t{1}, std::int64_t{7}, std::int64_t{6000}, std::int64_t{100001},
+                                     std::int64_t{123456789}, std::int64_t{3} * 365 * 24 * 3600 * 60})
+            EXPECT_EQ(pacer.deadline(n) - start, n * FramePacer::nanosecondsPerSecond / c.framesPerSecond) << n;
+
+        const std::int64_t period = FramePacer::nanosecondsPerSecond / c.framesPerSecond;
+        frame(clock, pacer, FramePacer::framesBehindBeforeRestart * period + period);  // just inside
+        EXPECT_EQ(pacer.restarts(), 0);
+        frame(clock, pacer, (FramePacer::framesBehindBeforeRestart + 1) * period + kMs);
+        EXPECT_EQ(pacer.restarts(), 1);
+    }
 }

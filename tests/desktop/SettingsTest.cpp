@@ -65,7 +65,7 @@ std::string describe(const Settings& s) {
     return "fullscreen " + std::to_string(s.fullscreen) + ", window " + std::to_string(s.windowWidth) +
            "x" + std::to_string(s.windowHeight) + ", music " + std::to_string(s.musicVolume) +
            ", effects " + std::to_string(s.effectsVolume) + ", shake " + std::to_string(s.screenShake) +
-           ", reduced flashing " + std::to_string(s.reducedFlashing);
+           ", reduced flashing " + std::to_string(s.reducedFlashing) + ", speed " + std::to_string(s.gameSpeed);
 }
 
 // Every "@" in a message stands for the file's path.
@@ -118,6 +118,21 @@ TEST(Settings, ReadsGoodLinesAndReportsEachBadOneOnceKeepingItsDefault) {
              s.musicVolume = 7;
          }),
          {}},
+        {"the slowest game speed", "game_speed = 50\n", with([](Settings& s) { s.gameSpeed = 50; }), {}},
+        {"a game speed with a leading zero", "game_speed = 070\n", with([](Settings& s) { s.gameSpeed = 70; }), {}},
+        {"full speed written out", "game_speed = 100\n", Settings(), {}},
+        {"a game speed off the steps", "game_speed = 75\n", Settings(),
+         {"@ line 1: game_speed must be 50, 60, 70, 80, 90 or 100, not \"75\"; using the default, 100"}},
+        {"a game speed below the slowest", "game_speed = 40\n", Settings(),
+         {"@ line 1: game_speed must be 50, 60, 70, 80, 90 or 100, not \"40\"; using the default, 100"}},
+        {"a game speed above full", "game_speed = 110\n", Settings(),
+         {"@ line 1: game_speed must be 50, 60, 70, 80, 90 or 100, not \"110\"; using the default, 100"}},
+        {"a game speed as a fraction or with a percent sign", "game_speed = 0.5\nmusic_volume = 70%\n",
+         Settings(),
+         {"@ line 1: game_speed must be 50, 60, 70, 80, 90 or 100, not \"0.5\"; using the default, 100",
+          "@ line 2: music_volume must be a whole number from 0 to 100, not \"70%\"; using the default, 100"}},
+        {"a game speed given twice", "game_speed = 50\ngame_speed = 50\n", Settings(),
+         {"@ line 2: game_speed is set again (first on line 1); using the default, 100"}},
         {"a byte-order mark before the first line", "\xEF\xBB\xBFmusic_volume = 12\n",
          with([](Settings& s) { s.musicVolume = 12; }), {}},
         {"the bounds themselves",
@@ -337,6 +352,7 @@ TEST(Settings, TheFirstSaveWritesTheCommentedTemplateWithTheRememberedValues) {
     settings.screenShake = false;
     settings.reducedFlashing = true;
     settings.musicVolume = 10;
+    settings.gameSpeed = 50;
     CaptureStdout();
     ASSERT_TRUE(settings.save(path));
     EXPECT_EQ(GetCapturedStdout(), "");
@@ -344,7 +360,7 @@ TEST(Settings, TheFirstSaveWritesTheCommentedTemplateWithTheRememberedValues) {
     EXPECT_EQ(written, settings.templateText());
     for (const char* line : {"\nfullscreen = on\n", "\nwindow_width = 1024\n", "\nwindow_height = 768\n",
                              "\nmusic_volume = 100\n", "\neffects_volume = 100\n", "\nscreen_shake = on\n",
-                             "\nflashing = full\n"})
+                             "\nflashing = full\n", "\ngame_speed = 100\n"})
         EXPECT_NE(written.find(line), std::string::npos) << line;
     struct stat info;
     ASSERT_EQ(::stat((scratch.path + "/config/quillmarsh").c_str(), &info), 0);

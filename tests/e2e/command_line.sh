@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real binary's command line: --help and --version need no display, a
 # session without a display says so in one line and exits 1 (no abort), and a
-# wrong option exits 2 with one line and the usage.
+# wrong option (or a speed not offered) exits 2 with one line and the usage.
 # Usage: command_line.sh PATH_TO_QUILLMARSH
 set -euo pipefail
 
@@ -16,7 +16,8 @@ run_without_display() {
 run_without_display --help
 [ "$status" -eq 0 ] || fail "--help exited with $status"
 grep -q -- '--fullscreen' "$work/out.txt" && grep -q -- '--replay' "$work/out.txt" &&
-  grep -qi 'escape' "$work/out.txt" || fail "--help lacks the options or the controls"
+  grep -qi 'escape' "$work/out.txt" && grep -q -- '--speed PERCENT' "$work/out.txt" ||
+  fail "--help lacks the options or the controls"
 
 run_without_display --version
 [ "$status" -eq 0 ] || fail "--version exited with $status"
@@ -33,4 +34,12 @@ for wrong in "--bogus" "--replay" "--verify" "stray"; do
   head -n 1 "$work/err.txt" | grep -q '^quillmarsh: ' || fail "'$wrong': first line is $(head -n 1 "$work/err.txt")"
   grep -qi 'usage' "$work/err.txt" || fail "'$wrong': no usage"
 done
-echo "PASS: --help, --version and no display without a window; wrong options exit 2"
+
+# A speed the game does not offer names the ones it does.
+for wrong in "--speed 45" "--speed=75" "--speed 110" "--speed"; do
+  run_without_display $wrong
+  [ "$status" -eq 2 ] || fail "'$wrong': exit status $status, not 2"
+  head -n 1 "$work/err.txt" | grep -q "^quillmarsh: option '--speed' .*50, 60, 70, 80, 90 or 100" ||
+    fail "'$wrong': first line is $(head -n 1 "$work/err.txt")"
+done
+echo "PASS: --help, --version and no display without a window; wrong options and speeds exit 2"

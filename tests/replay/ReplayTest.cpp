@@ -113,6 +113,40 @@ TEST_P(ReplayRoundTrip, PlaysBackToTheSameStateAndFacts) {
 INSTANTIATE_TEST_SUITE_P(Devices, ReplayRoundTrip, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gamepad" : "Keyboard"; });
 
+// A session played at 70 % keeps its speed through the file, plays back to
+// the same game, and names the speed among its facts, after the passes. (The
+// short runs above, at full speed, have no such line.)
+TEST(ReplaySpeed, IsKeptThroughTheFileAndNamedInTheFacts) {
+    PassCanvas canvas(false);
+    RecordedSession session(5, canvas, 70);
+    Game& game = *session.game;
+    TitlePlayer title(false);
+    Controls last;
+    for (int pass = 0; pass < 4000 && !game.runStarted; ++pass) {
+        last = game.titleActive ? title.next(game) : walkToPedestal(game, last);
+        applyControls(session.devices, last, false);
+        session.pass();
+    }
+    ASSERT_TRUE(game.runStarted);
+    applyControls(session.devices, Controls(), false);
+    for (int pass = 0; pass < 1000 && game.waveFrame < 30; ++pass) session.pass();
+    EXPECT_EQ(session.recorder.speedPercent(), 70);
+
+    const std::string bytes = session.recorder.encode(game);
+    const ReplayData data = decoded(bytes);
+    EXPECT_EQ(data.speedPercent, 70);
+    EXPECT_EQ(ReplayFile::encode(data), bytes);
+    const std::vector<std::string> facts = session.report->lines();
+    ASSERT_EQ(facts.size(), 3u);
+    EXPECT_EQ(facts[1], "speed 70 %");
+    EXPECT_EQ(facts[2].rfind("wave 1 began at pass ", 0), 0u) << facts[2];
+
+    const PlaybackResult played = playBack(data, canvas);
+    EXPECT_TRUE(played.verified) << played.verdict;
+    EXPECT_EQ(played.facts, facts);
+    EXPECT_EQ(played.digest, GameDigest::of(game));
+}
+
 // The replays under tests/replays/, recorded by ReplayRecordingTest.cpp, each
 // with the facts its recording printed beside it.
 struct Committed {

@@ -67,15 +67,16 @@ private:
     NullTarget null;
 };
 
-/// A Game built from `seed` and recorded pass by pass, its controls set on `devices`.
+/// A Game built from `seed` and recorded pass by pass, its controls set on
+/// `devices`, as a session at `speedPercent` of the full speed records it.
 class RecordedSession {
 public:
-    RecordedSession(std::uint32_t seed, PassCanvas& canvas)
-        : canvas(canvas), recorder(devices, seed) {
+    RecordedSession(std::uint32_t seed, PassCanvas& canvas, std::uint8_t speedPercent = 100)
+        : canvas(canvas), recorder(devices, seed, speedPercent) {
         Random::seed(seed);
         game = std::make_unique<Game>();
         game->input.devices = &recorder;
-        report = std::make_unique<ReplayReport>(*game);
+        report = std::make_unique<ReplayReport>(*game, speedPercent);
     }
 
     /// One pass of the frame loop with the controls as they are set now.
@@ -124,7 +125,7 @@ inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
     Game game;
     ReplayPlayer player(data);
     game.input.devices = &player;
-    ReplayReport report(game);
+    ReplayReport report(game, data.speedPercent);
     bool updates = true;
     for (std::uint64_t n = 0; n < maxPasses; ++n) {
         player.beginFrame();
