@@ -5,7 +5,7 @@
 #include "GameSpeed.h"
 #include "GameWindow.h"
 #include "Random.h"
-#include "Records.h"
+#include "RecordsCommands.h"
 #include "RecordsFile.h"
 #include "ReplayFile.h"
 #include "ReplayPlayer.h"
@@ -20,17 +20,10 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -54,225 +47,15 @@ int answerWithoutWindow(const CommandLine::Options& options) {
     return CommandLine::exitStatus(options);
 }
 
-// --records: the records as a table, or why there are none. Needs no display.
-int showRecords() {
-    const RecordsFile::Loaded loaded = RecordsFile::read(RecordsFile::defaultPath());
-    const std::size_t replays = ReplayStore::list(ReplayStore::defaultFolder()).size();
-    const std::string recovers = "quillmarsh --rebuild-records recovers them from the " +
-                                 std::to_string(replays) + " kept replays";
-    switch (loaded.state) {
-        case RecordsFile::State::Missing:
-            std::printf(replays > 0 ? "no records yet; %s\n" : "no records yet\n", recovers.c_str());
-            return 0;
-        case RecordsFile::State::Unreadable:
-            std::printf("%s\n", loaded.problem.c_str());
-            if (replays > 0) std::printf("%s\n", recovers.c_str());
-            return 1;
-        case RecordsFile::State::Read:
-            break;
-    }
-    std::fputs(loaded.records.table().c_str(), stdout);
-    if (!loaded.records.everyReplayCounted && replays > 0)
-        std::printf("older replays are not counted in these records: %s\n", recovers.c_str());
-    return 0;
-}
-
-// --replay best and --replay last: the kept replay they name, in `file`.
-// False, with one line said, when there is none; any other file stays as given.
-bool findNamedReplay(std::string& file) {
-    const std::string folder = ReplayStore::defaultFolder();
-    std::string name;
-    if (file == "best") {
-        const RecordsFile::Loaded loaded = RecordsFile::read(RecordsFile::defaultPath());
-        name = loaded.records.bestReplay();
-        if (name.empty()) {
-            std::printf("no best run to watch: %s\n",
-                        loaded.state == RecordsFile::State::Unreadable ? loaded.problem.c_str()
-                                                                       : "no records yet");
-            return false;
-        }
-    } else if (file == "last") {
-        const std::vector<std::string> replays = ReplayStore::list(folder);
-        if (replays.empty()) {
-            std::printf("no replay to watch: %s holds none\n", folder.c_str());
-            return false;
-        }
-        name = replays.back();
-    } else {
-        return true;
-    }
-    file = folder + "/" + name;
-    return true;
-}
-
-// Ctrl+C during --rebuild-records: nothing more is done, the records file is
-// untouched. Only async-signal-safe calls here.
-extern "C" void stopRebuilding(int) {
-    static const char line[] = "\nstopped: the records file is left as it was\n";
-    if (::write(STDOUT_FILENO, line, sizeof line - 1) < 0) {
-    }
-    ::_exit(130);
-}
-
-// A replay player that says how far it has come every 600 passes.
-class ProgressingPlayer : public ReplayPlayer {
-public:
-    ProgressingPlayer(ReplayData data, const std::function<void(std::uint64_t)>& progress)
-        : ReplayPlayer(std::move(data)), progress(progress) {}
-    void beginFrame() override {
-        ReplayPlayer::beginFrame();
-        if (pass() % 600 == 0) progress(pass());
-    }
-
-private:
-    const std::function<void(std::uint64_t)>& progress;
-};
-
-// Plays `data` back in `screen`, unpaced, as --verify does, calling
-// `progress` with the passes played now and then. True when it verifies;
-// `facts` and `verdict` say what it showed.
-bool verifyReplay(GameWindow& screen, ReplayData data, const std::function<void(std::uint64_t)>& progress,
-                  std::vector<ReplayReport::Fact>& facts, std::string& verdict) {
-    Random::seed(data.seed);
-    const int speed = data.speedPercent;
-    auto game = std::make_unique<Game>();
-    ProgressingPlayer player(std::move(data), progress);
-    ReplayReport report(*game, speed);
-    game->input.devices = &player;
-    FrameLoop::Session session;
-    session.speedPercent = speed;
-    session.player = &player;
-    session.report = &report;
-    session.unpaced = true;
-    FrameLoop::run(screen, *game, session);
-    const bool verified = player.finish(*game);
-    facts = report.facts();
-    verdict = player.verdict();
-    return verified;
-}
-
-// What one verified replay adds to the records, for its progress line.
-std::string summary(const std::vector<Records::Run>& runs) {
-    int furthest = 0;
-    std::string victories;
-    for (const Records::Run& run : runs) {
-        furthest = std::max(furthest, run.furthestWave);
-        if (run.end == Records::Run::End::Victory)
-            victories += ", victory: score " + std::to_string(run.score) + ", time " +
-                         std::to_string(run.seconds) + " seconds";
-    }
-    return "verified, " + std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs") +
-           ", furthest wave " + std::to_string(furthest) + victories;
-}
-
-// On a terminal, a bar with the count and the time left, redrawn in place.
-void drawProgressBar(std::size_t done, std::size_t total, std::uint64_t passesDone,
-                     std::uint64_t passesTotal, double seconds) {
-    const int width = 30;
-    const int filled = passesTotal ? static_cast<int>(width * passesDone / passesTotal) : width;
-    std::string bar = "[" + std::string(filled, '#') + std::string(width - filled, '-') + "] ";
-    bar += std::to_string(done) + "/" + std::to_string(total) + " replays";
-    if (passesDone > 0 && passesDone < passesTotal) {
-        const long left = static_cast<long>(seconds * (passesTotal - passesDone) / passesDone + 0.5);
-        bar += ", about " + std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") +
-               std::to_string(left % 60) + " left";
-    }
-    std::printf("\r\033[K%s", bar.c_str());
-    std::fflush(stdout);
-}
-
-// --rebuild-records: every kept replay played back and verified; the records
-// written from those that verify, at the very end and atomically.
-int rebuildRecords(GameWindow& screen) {
-    const std::string folder = ReplayStore::defaultFolder();
-    const std::vector<std::string> names = ReplayStore::list(folder);
-    if (names.empty()) {
-        std::printf("no replays in %s: the records are left as they are\n", folder.c_str());
-        return 0;
-    }
-    std::signal(SIGINT, stopRebuilding);
-    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    std::vector<ReplayData> replays(names.size());
-    std::vector<std::string> errors(names.size());
-    std::uint64_t passesTotal = 0, passesDone = 0;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (ReplayFile::load(folder + "/" + names[i], replays[i], errors[i])) passesTotal += replays[i].passCount();
-
-    Records records;
-    std::size_t counted = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::function<void(std::uint64_t)> progress = [&](std::uint64_t passes) {
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            if (terminal) drawProgressBar(i, names.size(), passesDone + passes, passesTotal, elapsed.count());
-        };
-        progress(0);
-        std::string outcome;
-        if (errors[i].empty()) {
-            const int speed = replays[i].speedPercent;
-            const std::uint64_t passes = replays[i].passCount();
-            std::vector<ReplayReport::Fact> facts;
-            std::string verdict;
-            const bool verified = verifyReplay(screen, std::move(replays[i]), progress, facts, verdict);
-            if (!screen.renderWindow().isOpen()) {
-                std::printf("%sstopped: the window was closed; the records file is left as it was\n",
-                            terminal ? "\n" : "");
-                return 1;
-            }
-            passesDone += passes;
-            if (verified) {
-                const std::vector<Records::Run> runs = Records::runsOf(facts, names[i]);
-                for (const Records::Run& run : runs) records.add(speed, run);
-                outcome = summary(runs);
-                ++counted;
-            } else {
-                outcome = "not counted: " + verdict;
-            }
-        } else {
-            outcome = "not counted: " + errors[i];
-        }
-        // On a terminal only the replays left out get a line of their own.
-        if (!terminal || outcome.rfind("not counted", 0) == 0)
-            std::printf("%s[%zu/%zu] %s: %s\n", terminal ? "\r\033[K" : "", i + 1, names.size(),
-                        names[i].c_str(), outcome.c_str());
-        std::fflush(stdout);
-    }
-    if (terminal) {
-        drawProgressBar(names.size(), names.size(), passesTotal, passesTotal, 0);
-        std::printf("\n");
-    }
-
-    // From here the file is written whole or not at all; Ctrl+C waits.
-    std::signal(SIGINT, SIG_IGN);
-    const std::string path = RecordsFile::defaultPath();
-    const RecordsFile::Loaded old = RecordsFile::read(path);
-    std::string movedTo, error;
-    if (old.state == RecordsFile::State::Unreadable) {
-        if (!RecordsFile::setAside(path, movedTo, error)) {
-            std::printf("Records are not written: %s, and %s\n", old.problem.c_str(), error.c_str());
-            return 1;
-        }
-        std::printf("%s; it is kept as %s\n", old.problem.c_str(), movedTo.c_str());
-    }
-    records.everyReplayCounted = true;
-    if (!RecordsFile::write(path, records, error)) {
-        std::printf("Records are not written: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("records rebuilt from %zu of %zu replays, in %s\n", counted, names.size(), path.c_str());
-    std::fputs(records.table().c_str(), stdout);
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const CommandLine::Options options = CommandLine::parse(argc, argv);
     const int earlyStatus = answerWithoutWindow(options);
     if (earlyStatus >= 0) return earlyStatus;
-    if (options.action == CommandLine::Action::ShowRecords) return showRecords();
+    if (options.action == CommandLine::Action::ShowRecords) return RecordsCommands::show();
     std::string replayFile = options.replayFile;
-    if (!findNamedReplay(replayFile)) return 2;
+    if (!RecordsCommands::findNamedReplay(replayFile)) return 2;
     // Without a display the window library would abort the process.
     if (!GameWindow::displayAvailable()) {
         std::printf("quillmarsh: no graphical display to open the window on (is DISPLAY set?)\n");
@@ -331,7 +114,7 @@ int main(int argc, char** argv) {
 
     if (rebuilding) {
         Assets::setVolumeScales(0, 0);  // a run at many times its speed is no pleasure to hear
-        const int rebuilt = rebuildRecords(screen);
+        const int rebuilt = RecordsCommands::rebuild(screen);
         Assets::unloadAll();
         icon.reset();
         window.reset();
