@@ -231,6 +231,9 @@ int rebuild(GameWindow& screen) {
         std::printf("%s; it is kept as %s\n", old.problem.c_str(), movedTo.c_str());
     }
     records.everyReplayCounted = true;
+    // Every kept replay was gone through; one that could not be counted now
+    // never will be, so it must not stop pruning either.
+    records.countedThrough = names.back();
     if (!RecordsFile::write(path, records, error)) {
         std::printf("Records are not written: %s\n", error.c_str());
         return 1;

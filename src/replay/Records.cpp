@@ -125,8 +125,10 @@ std::string Records::text() const {
         "# again from what the kept replays prove. For each game speed in percent:\n"
         "# best_score and fastest_victory: score, seconds, date, replay;\n"
         "# furthest_wave: wave, date, replay; victory_replay: a replay with a victory.\n"
+        "# counted_through: the newest replay whose runs are counted here.\n"
         "format " + std::to_string(kFormat) + "\n"
         "every_replay_counted " + (everyReplayCounted ? "yes" : "no") + "\n";
+    if (!countedThrough.empty()) out += "counted_through " + countedThrough + "\n";
     for (const auto& speed : bySpeed) {
         const Tally& tally = speed.second;
         out += "\nspeed " + std::to_string(speed.first) + "\n";
@@ -146,7 +148,7 @@ bool Records::parse(const std::string& text, Records& records, std::string& erro
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    bool formatSeen = false, countedSeen = false;
+    bool formatSeen = false, countedSeen = false, throughSeen = false;
     Tally* tally = nullptr;
     std::set<std::string> keysOfSpeed;
     auto fail = [&](const std::string& what) {
@@ -176,6 +178,14 @@ bool Records::parse(const std::string& text, Records& records, std::string& erro
             (words[1] == "yes" || words[1] == "no")) {
             read.everyReplayCounted = words[1] == "yes";
             countedSeen = true;
+            continue;
+        }
+        if (key == "counted_through" && !tally) {
+            if (throughSeen) return fail("'counted_through' given twice");
+            if (words.size() != 2 || !ReplayStore::isReplayName(words[1]))
+                return fail("'counted_through' needs a replay's file name");
+            read.countedThrough = words[1];
+            throughSeen = true;
             continue;
         }
         if (key == "speed") {

@@ -60,6 +60,10 @@ public:
     /// (they were started afresh beside older replays): pruning then deletes
     /// nothing, and --rebuild-records counts them.
     bool everyReplayCounted = true;
+    /// The newest replay whose runs these records have counted; empty when
+    /// unknown (records from before they kept it). A newer replay that no
+    /// session has counted tells of runs that were never written here.
+    std::string countedThrough;
 
     /// Counts `run`, played at `speedPercent`, and takes each record it beats;
     /// an equal value leaves the earlier record standing.

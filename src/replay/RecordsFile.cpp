@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -66,12 +67,22 @@ bool RecordsFile::update(const std::string& path, const std::string& replaysFold
                   " and new records are started\n";
     }
     Records& records = loaded.records;
+    const std::vector<std::string> replays = ReplayStore::list(replaysFolder);
     if (loaded.state != State::Read) {
         // Replays from before these records may hold runs they do not count.
-        for (const std::string& name : ReplayStore::list(replaysFolder))
+        for (const std::string& name : replays)
             if (name != ownReplay) records.everyReplayCounted = false;
+    } else if (!records.countedThrough.empty()) {
+        // A replay newer than the last one counted, not this session's: its
+        // session never wrote its runs here (a failed write, a killed process).
+        for (const std::string& name : replays)
+            if (name != ownReplay && ReplayStore::older(records.countedThrough, name))
+                records.everyReplayCounted = false;
     }
     change(records);
+    if (ReplayStore::isReplayName(ownReplay) &&
+        (records.countedThrough.empty() || ReplayStore::older(records.countedThrough, ownReplay)))
+        records.countedThrough = ownReplay;
     std::string error;
     if (!write(path, records, error)) {
         message += "Records are not saved: " + error;

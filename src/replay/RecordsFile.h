@@ -37,6 +37,9 @@ public:
     /// Reads the records, lets `change` update them and writes them back.
     /// An unreadable file is first moved aside, and the fresh records count
     /// every replay only if the replays folder holds none but `ownReplay`.
+    /// Records that hold a replay newer than the one they counted through,
+    /// other than `ownReplay`, no longer count every replay; they then count
+    /// through `ownReplay` when it is the newer.
     /// False when nothing was written; `message` then holds what went wrong,
     /// one line per problem (a file moved aside is one too).
     static bool update(const std::string& path, const std::string& replaysFolder,

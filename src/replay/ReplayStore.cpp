@@ -82,9 +82,12 @@ std::vector<std::string> ReplayStore::list(const std::string& folder) {
             names.push_back(name);
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return age(a) < age(b); });
+    std::sort(names.begin(), names.end(), older);
     return names;
+}
+
+bool ReplayStore::older(const std::string& a, const std::string& b) {
+    return age(a) < age(b);
 }
 
 void ReplayStore::chooseName() {

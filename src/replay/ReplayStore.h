@@ -39,6 +39,9 @@ public:
     static bool isReplayName(const std::string& name);
     /// The replay files in `folder`, oldest first.
     static std::vector<std::string> list(const std::string& folder);
+    /// Did replay `a` start before replay `b`? The order list() gives: start
+    /// time, then suffix ("-10" after "-9"). Both must be replay names.
+    static bool older(const std::string& a, const std::string& b);
 
 private:
     void chooseName();

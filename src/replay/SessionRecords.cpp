@@ -16,7 +16,9 @@ void SessionRecords::update(const std::string& replayPath, bool sessionOver) {
     const std::string name = replayPath.substr(slash + 1);
     std::vector<Records::Run> runs = Records::runsOf(report.facts(), name);
     if (!sessionOver && !runs.empty() && runs.back().end == Records::Run::End::Open) runs.pop_back();
-    if (runs.size() <= runsCounted) return;
+    // A session that ends without a run to count still writes once, so the
+    // records know its replay was counted and later sessions keep pruning.
+    if (runs.size() <= runsCounted && (wroteOnce || !sessionOver)) return;
 
     std::string message;
     const bool written = RecordsFile::update(path, folder, name, [&](Records& records) {
@@ -24,6 +26,7 @@ void SessionRecords::update(const std::string& replayPath, bool sessionOver) {
     }, message);
     // Runs that could not be written are tried again with the next ones.
     if (written) runsCounted = runs.size();
+    wroteOnce = wroteOnce || written;
     if (!message.empty() && (written || !complained)) std::printf("%s\n", message.c_str());
     complained = complained || !written;
 }

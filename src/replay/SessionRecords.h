@@ -18,6 +18,8 @@ public:
 
     /// After the session's replay was saved at `replayPath`: counts the runs
     /// ended since the last call, and with `sessionOver` the open run as well.
+    /// The records are written at least once by the session's end, even with
+    /// no run to count, so that they name its replay as counted.
     void update(const std::string& replayPath, bool sessionOver);
 
 private:
@@ -25,5 +27,6 @@ private:
     int speedPercent;
     std::string path;
     std::size_t runsCounted = 0;
+    bool wroteOnce = false;  ///< the records then name this session's replay as counted
     bool complained = false;
 };

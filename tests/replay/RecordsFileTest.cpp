@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <csignal>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +112,53 @@ TEST(RecordsFile, AFileThatCannotBeReadIsKeptAsideAndFreshRecordsBegin) {
         ASSERT_TRUE(RecordsFile::update(path, scratch.path + "/replays", kReplay, [](Records&) {}, message));
         EXPECT_EQ(setAside(scratch).size(), 2u);
         EXPECT_EQ(read(scratch.path + "/" + aside[0]), contents);
+    }
+}
+
+// Each write compares the replays in the folder with the newest one the
+// records have counted (in the replays' own order: "-10" came after "-9"). A
+// newer one that is not the writer's own was never counted: the records then
+// no longer claim every replay. A file from before counted_through reads and
+// updates as it always did.
+TEST(RecordsFile, AReplayNewerThanTheRecordsCountedMeansRunsWereMissed) {
+    const std::string a = "2026-12-15_17-00-00.qmreplay", b = "2026-12-15_17-10-00.qmreplay";
+    const std::string nine = "2026-12-15_17-20-00-9.qmreplay", ten = "2026-12-15_17-20-00-10.qmreplay";
+    struct Case {
+        const char* name;
+        std::string countedThrough;  // none when empty
+        std::vector<std::string> replays;  // in the folder, the writer's own among them
+        std::string own;
+        bool everyCounted;
+        std::string countedAfter;
+    };
+    const Case cases[] = {
+        {"a file from before counted_through", "", {a, b, kReplay}, kReplay, true, kReplay},
+        {"counted through the newest other replay", b, {a, b, kReplay}, kReplay, true, kReplay},
+        {"a newer replay no session counted", a, {a, b, kReplay}, kReplay, false, kReplay},
+        {"-10 came after the -9 counted", nine, {nine, ten, kReplay}, kReplay, false, kReplay},
+        {"an older session writes after a newer one", ten, {nine, ten}, nine, true, ten},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string path = scratch.path + "/records", folder = scratch.path + "/replays";
+        std::string error;
+        ASSERT_TRUE(UserFiles::makeFolders(folder, error)) << error;
+        for (const std::string& name : c.replays) write(folder + "/" + name, "a session");
+        write(path, "format 1\nevery_replay_counted yes\n" +
+                        (c.countedThrough.empty() ? "" : "counted_through " + c.countedThrough + "\n") +
+                        "speed 100\nruns_started 1\nvictories 1\nvictory_replay " + a + "\n");
+
+        std::string message;
+        ASSERT_TRUE(RecordsFile::update(path, folder, c.own,
+                                        [](Records& r) { r.add(100, victory(1100, 499)); }, message));
+        EXPECT_EQ(message, "");
+        const RecordsFile::Loaded loaded = RecordsFile::read(path);
+        ASSERT_EQ(loaded.state, RecordsFile::State::Read) << loaded.problem;
+        EXPECT_EQ(loaded.records.everyReplayCounted, c.everyCounted);
+        EXPECT_EQ(loaded.records.countedThrough, c.countedAfter);
+        EXPECT_EQ(loaded.records.bySpeed.at(100).victories, 2u) << "what the file held is kept";
+        EXPECT_EQ(loaded.records.bySpeed.at(100).victoryReplays[0], a);
     }
 }
 

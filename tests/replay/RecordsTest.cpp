@@ -134,11 +134,13 @@ TEST(Records, TheFileReadsBackAsWritten) {
     records.add(100, run(End::Death, 4, 0, 0, kTuesday));
     records.add(60, run(End::Victory, 11, 1300, 450, kTuesday));
     records.everyReplayCounted = false;
+    records.countedThrough = kTuesday;
     Records read;
     std::string error;
     ASSERT_TRUE(Records::parse(records.text(), read, error)) << error;
     EXPECT_EQ(read.text(), records.text());
     EXPECT_FALSE(read.everyReplayCounted);
+    EXPECT_EQ(read.countedThrough, kTuesday);
     EXPECT_EQ(read.replaysToKeep(), records.replaysToKeep());
 }
 
@@ -162,6 +164,10 @@ TEST(Records, ADamagedOrFutureFileIsRefusedWithTheLineAtFault) {
         {good + "speed 0\n", "line 5: a speed is 1 to 100 (percent)"},
         {good + "bonus 3\n", "line 5: unknown key 'bonus'"},
         {"format 1\ndeaths 3\n", "line 2: 'deaths' before any speed line"},
+        {"format 1\ncounted_through notes.txt\n", "line 2: 'counted_through' needs a replay's file name"},
+        {"format 1\ncounted_through " + kMonday + "\ncounted_through " + kTuesday + "\n",
+         "line 3: 'counted_through' given twice"},
+        {good + "counted_through " + kMonday + "\n", "line 5: unknown key 'counted_through'"},
     };
     for (const Case& c : cases) {
         Records records;

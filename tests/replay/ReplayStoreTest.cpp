@@ -3,16 +3,21 @@
 // and a folder that cannot be made costs one line of output while the game
 // plays on.
 
+#include "Game.h"
 #include "InputBot.h"
 #include "RecordsFile.h"
+#include "ReplayReport.h"
 #include "ReplayStore.h"
+#include "SessionRecords.h"
 #include "UserFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -165,6 +170,78 @@ TEST_F(ReplayStoreTest, NeverDeletesARecordOrAVictoryNorAnythingWhenTheRecordsAr
         std::vector<std::string> expected = c.kept;
         expected.push_back("2026-12-15_17-30-05.qmreplay");
         EXPECT_EQ(ReplayStore::list(folder), expected);
+    }
+}
+
+// Thirty sessions, one a minute, each saving its replay and then writing its
+// runs (a death at wave 2) into the records. The fifth one's victory never
+// reaches them: the write failed (the file size limit stands in for a full
+// disk), or the process was killed before it. Its replay must outlive the
+// twenty-five sessions after it; nothing can be pruned safely until
+// --rebuild-records has counted it. A fifth session closed on the title
+// screen has no run to write, and pruning goes on past it.
+TEST_F(ReplayStoreTest, AVictoryTheRecordsNeverCountedIsKeptAndARunlessSessionKeepsPruning) {
+    enum class Fifth { WriteFailed, Killed, NoRun };
+    struct Case {
+        const char* name;
+        Fifth fifth;
+        bool pruningStops;
+    };
+    const Case cases[] = {
+        {"its records write failed", Fifth::WriteFailed, true},
+        {"it was killed before writing its records", Fifth::Killed, true},
+        {"it had no run to count", Fifth::NoRun, false},
+    };
+    using End = Records::Run::End;
+    const std::string folder = root + "/replays", path = root + "/records";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -rf '" + folder + "' '" + path + "'").c_str());
+        std::vector<std::string> sessions;
+        for (int i = 0; i < 30; ++i) {
+            ReplayStore store(folder, kStart + 60 * i);
+            ASSERT_TRUE(store.save("a session"));
+            const std::string name = store.path().substr(folder.size() + 1);
+            sessions.push_back(name);
+            const Records::Run run = i == 4 ? Records::Run{End::Victory, 11, 1100, 499, name}
+                                            : Records::Run{End::Death, 2, 0, 0, name};
+            auto count = [&](Records& records) { records.add(100, run); };
+            std::string message;
+            if (i != 4) {
+                ASSERT_TRUE(RecordsFile::update(path, folder, name, count, message)) << message;
+            } else if (c.fifth == Fifth::WriteFailed) {
+                rlimit saved;
+                ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+                auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+                rlimit small = saved;
+                small.rlim_cur = 64;
+                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+                const bool written = RecordsFile::update(path, folder, name, count, message);
+                ::setrlimit(RLIMIT_FSIZE, &saved);
+                std::signal(SIGXFSZ, oldHandler);
+                ASSERT_FALSE(written);
+            } else if (c.fifth == Fifth::NoRun) {
+                Game game;
+                ReplayReport report(game);
+                SessionRecords records(report, 100, path);
+                records.update(store.path(), false);
+                records.update(store.path(), true);
+            }
+        }
+
+        // The first session holds the furthest wave; of the rest the newest 20 stay.
+        std::vector<std::string> expected = sessions;
+        if (!c.pruningStops) {
+            expected.assign(sessions.end() - ReplayStore::kKept, sessions.end());
+            expected.insert(expected.begin(), sessions[0]);
+        }
+        EXPECT_EQ(ReplayStore::list(folder), expected);
+        const RecordsFile::Loaded loaded = RecordsFile::read(path);
+        ASSERT_EQ(loaded.state, RecordsFile::State::Read) << loaded.problem;
+        EXPECT_EQ(loaded.records.everyReplayCounted, !c.pruningStops);
+        EXPECT_EQ(loaded.records.countedThrough, sessions.back());
+        EXPECT_EQ(loaded.records.bySpeed.at(100).runs, 29u);
+        EXPECT_EQ(loaded.records.bySpeed.at(100).victories, 0u);
     }
 }
 
