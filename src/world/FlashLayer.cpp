@@ -37,6 +37,13 @@ void FlashLayer::rasterise(const float (&corners)[4][2], Cover cover) const {
         top = std::min(top, c[1]);
         bottom = std::max(bottom, c[1]);
     }
+    // Each edge's run per row, worked out once.
+    float run[4];
+    for (int k = 0; k < 4; ++k) {
+        const float* p = corners[k];
+        const float* q = corners[(k + 1) % 4];
+        run[k] = q[1] != p[1] ? (q[0] - p[0]) / (q[1] - p[1]) : 0;
+    }
     const int firstRow = std::max(0, static_cast<int>(std::ceil(top - 0.5f)));
     const int endRow = std::min(kHeight, static_cast<int>(std::ceil(bottom - 0.5f)));
     for (int row = firstRow; row < endRow; ++row) {
@@ -46,7 +53,7 @@ void FlashLayer::rasterise(const float (&corners)[4][2], Cover cover) const {
             const float* p = corners[k];
             const float* q = corners[(k + 1) % 4];
             if ((p[1] <= y) == (q[1] <= y)) continue;  // the edge does not cross this row
-            const float x = p[0] + (y - p[1]) * (q[0] - p[0]) / (q[1] - p[1]);
+            const float x = p[0] + (y - p[1]) * run[k];
             left = std::min(left, x);
             right = std::max(right, x);
         }
@@ -99,17 +106,15 @@ void FlashLayer::draw(sf::RenderTarget& target, std::uint8_t strength) {
             }
         }
     }
-    pixels.resize(alphas.size() * 4);
-    for (std::size_t i = 0; i < alphas.size(); ++i) {
-        pixels[4 * i] = pixels[4 * i + 1] = pixels[4 * i + 2] = 255;  // white, so edges fade to white
-        pixels[4 * i + 3] = alphas[i];
-    }
-    if (texture.getSize() != sf::Vector2u(kWidth, kHeight)) texture.create(kWidth, kHeight);
-    texture.update(pixels.data());
     layTiles(strength);
     // White over white stays white: a tile laid as solid white needs nothing
     // from the texture, and the renderer fills it at a third of the cost.
     target.draw(solid, sf::RenderStates(sf::BlendNone));
+    if (textured.getVertexCount() == 0) return;
+    if (pixels.empty()) pixels.assign(alphas.size() * 4, 255);  // white, so edges fade to white
+    for (std::size_t i = 0; i < alphas.size(); ++i) pixels[4 * i + 3] = alphas[i];
+    if (texture.getSize() != sf::Vector2u(kWidth, kHeight)) texture.create(kWidth, kHeight);
+    texture.update(pixels.data());
     target.draw(textured, sf::RenderStates(&texture));
 }
 
