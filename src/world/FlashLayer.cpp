@@ -108,8 +108,10 @@ void FlashLayer::draw(sf::RenderTarget& target, std::uint8_t strength) {
     }
     layTiles(strength);
     // White over white stays white: a tile laid as solid white needs nothing
-    // from the texture, and the renderer fills it at a third of the cost.
+    // from the texture or beneath, and the renderer fills it at a third of
+    // the cost of a textured tile; an even tile is plainly blended.
     target.draw(solid, sf::RenderStates(sf::BlendNone));
+    target.draw(even);
     if (textured.getVertexCount() == 0) return;
     if (pixels.empty()) pixels.assign(alphas.size() * 4, 255);  // white, so edges fade to white
     for (std::size_t i = 0; i < alphas.size(); ++i) pixels[4 * i + 3] = alphas[i];
@@ -118,12 +120,12 @@ void FlashLayer::draw(sf::RenderTarget& target, std::uint8_t strength) {
     target.draw(textured, sf::RenderStates(&texture));
 }
 
-// Tiles of the layer: left out where no light falls, solid white where the
-// light is whole (and not weakened), textured elsewhere.
+// Tiles of the layer: left out where no light falls, one colour where all
+// its cells have the same light, textured elsewhere.
 void FlashLayer::layTiles(std::uint8_t strength) {
     solid.clear();
+    even.clear();
     textured.clear();
-    const sf::Color weakened(255, 255, 255, strength);
     for (int top = 0; top < kHeight; top += kTile) {
         const int bottom = std::min(kHeight, top + kTile);
         for (int left = 0; left < kWidth; left += kTile) {
@@ -136,8 +138,12 @@ void FlashLayer::layTiles(std::uint8_t strength) {
                 most = std::max(most, *high);
             }
             if (most == 0) continue;
-            const bool whole = least == 255 && strength == 255;
-            sf::VertexArray& tiles = whole ? solid : textured;
+            sf::Color colour(255, 255, 255, strength);
+            sf::VertexArray* tiles = &textured;
+            if (least == most) {
+                colour.a = static_cast<sf::Uint8>((most * strength + 127) / 255);
+                tiles = colour.a == 255 ? &solid : &even;
+            }
             const float x[2] = {origin.x + left / scale.x, origin.x + right / scale.x};
             const float y[2] = {origin.y + top / scale.y, origin.y + bottom / scale.y};
             const float u[2] = {static_cast<float>(left), static_cast<float>(right)};
@@ -145,9 +151,8 @@ void FlashLayer::layTiles(std::uint8_t strength) {
             // Two triangles: (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
             const int corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
             for (const auto& c : corners)
-                tiles.append(sf::Vertex(sf::Vector2f(x[c[0]], y[c[1]]),
-                                        whole ? sf::Color::White : weakened,
-                                        sf::Vector2f(u[c[0]], v[c[1]])));
+                tiles->append(sf::Vertex(sf::Vector2f(x[c[0]], y[c[1]]), colour,
+                                         sf::Vector2f(u[c[0]], v[c[1]])));
         }
     }
 }

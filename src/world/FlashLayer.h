@@ -13,9 +13,9 @@ class RenderTarget;
 
 // White light laid over the arena at once: the final explosion's hundred
 // flash squares, composed a row at a time on the CPU at the world's own
-// resolution (one cell a world pixel of the view), then drawn in two calls,
-// scaled to the picture: solid white where the light is whole, a texture of
-// the cells elsewhere. Squares the renderer would blend one over another are
+// resolution (one cell a world pixel of the view), then drawn in three
+// calls, scaled to the picture: solid white where the light is whole, one
+// colour where a tile's cells are alike, a texture of the cells elsewhere. Squares the renderer would blend one over another are
 // a few million pixels at the window's size; here they are a few hundred
 // thousand cells, whatever the window's size, and the picture is touched
 // once.
@@ -45,7 +45,7 @@ private:
     /// cells): calls cover(row, first, end) for each row it touches.
     template <typename Cover>
     void rasterise(const float (&corners)[4][2], Cover cover) const;
-    /// Fills `solid` and `textured` with the tiles of the composed layer.
+    /// Fills `solid`, `even` and `textured` with the tiles of the composed layer.
     void layTiles(std::uint8_t strength);
     /// World point (x, y) in cells of the layer.
     void toCells(float x, float y, float (&cell)[2]) const;
@@ -63,7 +63,7 @@ private:
     std::vector<std::uint8_t> pixels;  ///< the cells as white RGBA, for the texture
     sf::Texture texture;               ///< the cells, a texel each
     /// Tiles of kTile by kTile cells, as triangles in world pixels: those
-    /// all of whose cells are wholly white, and the others with light.
-    sf::VertexArray solid{sf::Triangles}, textured{sf::Triangles};
+    /// wholly white, those of one lighter colour, and the others with light.
+    sf::VertexArray solid{sf::Triangles}, even{sf::Triangles}, textured{sf::Triangles};
     static constexpr int kTile = 16;
 };
