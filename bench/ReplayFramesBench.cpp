@@ -14,8 +14,8 @@
 // QUILLMARSH_PASS_TIMES=file writes every pass as "pass wave flashes ms".
 
 #include "Game.h"
+#include "GameTestSupport.h"
 #include "GameWindow.h"
-#include "Particle.h"
 #include "Random.h"
 #include "ReplayFile.h"
 #include "ReplayPlayer.h"
@@ -51,10 +51,7 @@ int waveOf(const Game& game) {
 }
 
 bool drawsFlashes(const Game& game) {
-    for (const Entity* e : game.entities)
-        if (e->type == EntityType::Particle && static_cast<const Particle*>(e)->kind == 7)
-            return true;
-    return false;
+    return std::any_of(game.entities.begin(), game.entities.end(), isFlash);
 }
 
 double quantile(std::vector<double> values, double q) {

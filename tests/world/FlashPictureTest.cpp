@@ -8,8 +8,6 @@
 
 #include "Game.h"
 #include "GameTestSupport.h"
-#include "Particle.h"
-#include "Projectile.h"
 #include "Random.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -98,9 +96,7 @@ sf::Image frame(Game& game, sf::Vector2u size, bool layered) {
 }
 
 bool flashing(const Game& game) {
-    for (const Entity* e : game.entities)
-        if (e->type == EntityType::Particle && static_cast<const Particle*>(e)->kind == 7) return true;
-    return false;
+    return std::any_of(game.entities.begin(), game.entities.end(), isFlash);
 }
 
 // QUILLMARSH_FLASH_PICTURES=folder keeps the frames compared, both ways.
@@ -116,9 +112,7 @@ TEST(FlashPicture, LayerMatchesEachFlashDrawnInTurnButForEdgesWithinAWorldPixel)
     FakeDevices devices;
     Game game;
     skipTitle(game, devices);
-    auto* ball = new Projectile(&game.level, 190, 150, 0, 0);
-    game.level.addEntity(ball);
-    ball->detonate();
+    detonateMidArena(game);
 
     struct Size {
         sf::Vector2u pixels;

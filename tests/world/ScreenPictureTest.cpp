@@ -2,6 +2,7 @@
 #include "Bouncy.h"
 #include "FlashLayer.h"
 #include "Game.h"
+#include "GameTestSupport.h"
 #include "Particle.h"
 #include "Player.h"
 #include "Random.h"
@@ -55,10 +56,6 @@ sf::Color shaded(sf::Color c) {
         std::abs(actual.b - expected.b) <= 1)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual << " instead of " << expected;
-}
-
-bool isFlash(const Entity* e) {
-    return e->type == EntityType::Particle && static_cast<const Particle*>(e)->kind == 7;
 }
 
 // Pixels of the arena view at rest: world (x, y) lands at (2x, 2(y - 2)).
