@@ -44,8 +44,8 @@ void FlashLayer::rasterise(const float (&corners)[4][2], Cover cover) const {
         const float* q = corners[(k + 1) % 4];
         run[k] = q[1] != p[1] ? (q[0] - p[0]) / (q[1] - p[1]) : 0;
     }
-    const int firstRow = std::max(0, static_cast<int>(std::ceil(top - 0.5f)));
-    const int endRow = std::min(kHeight, static_cast<int>(std::ceil(bottom - 0.5f)));
+    const int firstRow = static_cast<int>(std::clamp(std::ceil(top - 0.5f), 0.f, float(kHeight)));
+    const int endRow = static_cast<int>(std::clamp(std::ceil(bottom - 0.5f), 0.f, float(kHeight)));
     for (int row = firstRow; row < endRow; ++row) {
         const float y = row + 0.5f;
         float left = INFINITY, right = -INFINITY;
@@ -57,8 +57,9 @@ void FlashLayer::rasterise(const float (&corners)[4][2], Cover cover) const {
             left = std::min(left, x);
             right = std::max(right, x);
         }
-        const int first = std::max(0, static_cast<int>(std::ceil(left - 0.5f)));
-        const int end = std::min(kWidth, static_cast<int>(std::ceil(right - 0.5f)));
+        if (!(left < right)) continue;  // a corner just touching the row
+        const int first = static_cast<int>(std::clamp(std::ceil(left - 0.5f), 0.f, float(kWidth)));
+        const int end = static_cast<int>(std::clamp(std::ceil(right - 0.5f), 0.f, float(kWidth)));
         if (first < end) cover(row, first, end);
     }
 }

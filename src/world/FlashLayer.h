@@ -65,5 +65,5 @@ private:
     /// Tiles of kTile by kTile cells, as triangles in world pixels: those
     /// wholly white, those of one lighter colour, and the others with light.
     sf::VertexArray solid{sf::Triangles}, even{sf::Triangles}, textured{sf::Triangles};
-    static constexpr int kTile = 16;
+    static constexpr int kTile = 16;  ///< cells a side of a tile
 };
