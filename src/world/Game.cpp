@@ -526,7 +526,8 @@ bool isFlash(const Entity* e) {
 // The flash particles go into one layer, in their turn, and the layer is laid
 // over the arena where the last of them comes in the list. A hundred squares
 // of white over the whole arena would cost the renderer every pixel of each,
-// at the window's size; the layer costs one textured picture.
+// at the window's size; the layer is composed at the world's size and laid
+// over the picture once.
 void Game::drawEntities(sf::RenderTarget& window) {
     std::size_t lastFlash = entities.size();
     for (std::size_t i = 0; i < entities.size(); ++i)
