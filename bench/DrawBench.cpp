@@ -16,9 +16,10 @@ const sf::Color kPaper(222, 238, 214, 255);
 // software rasteriser, so the figure is the whole frame and not only its
 // submission; the CPU column counts every thread of the process, the
 // rasteriser's included.
-void timeFrames(benchmark::State& state, const std::function<void(sf::RenderTarget&)>& draw) {
+void timeFrames(benchmark::State& state, const std::function<void(sf::RenderTarget&)>& draw,
+                sf::Vector2u size = {800, 600}) {
     sf::RenderTexture target;
-    target.create(800, 600);
+    target.create(size.x, size.y);
     target.setActive(true);
     for (auto _ : state) {
         target.clear(kPaper);
@@ -28,13 +29,15 @@ void timeFrames(benchmark::State& state, const std::function<void(sf::RenderTarg
     }
 }
 
-// Game::draw (which applies the game view) of a scene built once and not updated.
-void drawFrame(benchmark::State& state, void (*build)(Game&)) {
+// Game::draw (which applies the game view) of a scene built once and not
+// updated, into a target of `width` by `height` (800x600 by default).
+void drawFrame(benchmark::State& state, void (*build)(Game&), unsigned width = 800,
+               unsigned height = 600) {
     FakeDevices devices;
     auto game = Scenes::arena(devices, 1);
     build(*game);
     game->update();  // the first frame of the scene, as the player sees it
-    timeFrames(state, [&](sf::RenderTarget& target) { game->draw(target); });
+    timeFrames(state, [&](sf::RenderTarget& target) { game->draw(target); }, {width, height});
     state.counters["entities"] = static_cast<double>(game->entities.size());
 }
 
@@ -68,4 +71,9 @@ BENCHMARK_CAPTURE(drawFrame, ordinary_wave, &Scenes::ordinaryWave)
 BENCHMARK_CAPTURE(drawFrame, boss_entrance_24_suiciders, &Scenes::bossEntrance)
     ->Repetitions(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(drawFrame, final_detonation, &Scenes::detonation)
+    ->Repetitions(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// The picture of fullscreen on a 1280x1024 screen.
+BENCHMARK_CAPTURE(drawFrame, arena_at_rest_1280x960, &atRest, 1280, 960)
+    ->Repetitions(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(drawFrame, final_detonation_1280x960, &Scenes::detonation, 1280, 960)
     ->Repetitions(5)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

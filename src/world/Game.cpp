@@ -523,26 +523,16 @@ bool isFlash(const Entity* e) {
 
 }  // namespace
 
-// Under reducedFlashing the flash particles go into one layer, in their turn,
-// and the layer is laid over the arena where the last of them comes in the
-// list: overlapping flashes then never add up past the layer's one alpha.
+// The flash particles go into one layer, in their turn, and the layer is laid
+// over the arena where the last of them comes in the list. A hundred squares
+// of white over the whole arena would cost the renderer every pixel of each,
+// at the window's size; the layer is composed at the world's size and laid
+// over the picture once.
 void Game::drawEntities(sf::RenderTarget& window) {
     std::size_t lastFlash = entities.size();
-    if (reducedFlashing) {
-        for (std::size_t i = 0; i < entities.size(); ++i)
-            if (isFlash(entities[i])) lastFlash = i;
-        if (lastFlash < entities.size()) {
-            if (flashLayer.getSize() != sf::Vector2u(400, 300))
-                flashLayer.create(400, 300, sf::ContextSettings(0));
-            // See-through white, so the edges blend to white and not to grey.
-            flashLayer.clear(sf::Color(255, 255, 255, 0));
-            // The layer is the view's area alone, whatever part of the window
-            // the view takes (fullscreen puts bars around it).
-            sf::View layerView = window.getView();
-            layerView.setViewport(sf::FloatRect(0, 0, 1, 1));
-            flashLayer.setView(layerView);
-        }
-    }
+    for (std::size_t i = 0; i < entities.size(); ++i)
+        if (isFlash(entities[i])) lastFlash = i;
+    if (lastFlash < entities.size()) flashes.begin(window.getView());
     // Each run of specks goes out in one draw call: a speck costs the renderer
     // little, a draw call much more.
     specks.clear();
@@ -553,9 +543,15 @@ void Game::drawEntities(sf::RenderTarget& window) {
     for (std::size_t i = 0; i < entities.size(); ++i) {
         Entity* e = entities[i];
         if (i <= lastFlash && lastFlash < entities.size() && isFlash(e)) {
-            laySpecks();
-            static_cast<Particle*>(e)->drawSteadyFlash(flashLayer);
-            if (i == lastFlash) layFlashes(window);
+            auto* flash = static_cast<Particle*>(e);
+            if (reducedFlashing)
+                flash->addSteadyFlashTo(flashes);
+            else
+                flash->addFlashTo(flashes);
+            if (i == lastFlash) {
+                laySpecks();
+                flashes.draw(window, reducedFlashing ? kReducedFlashAlpha : 255);
+            }
             continue;
         }
         const bool speck = e->type == EntityType::Particle && !e->shielded;
@@ -565,16 +561,6 @@ void Game::drawEntities(sf::RenderTarget& window) {
         if (e->shielded) e->drawShieldMarker(window);
     }
     laySpecks();
-}
-
-void Game::layFlashes(sf::RenderTarget& window) {
-    flashLayer.display();
-    const sf::View& seen = window.getView();
-    sf::Sprite layer(flashLayer.getTexture());
-    layer.setScale(seen.getSize().x / 400.f, seen.getSize().y / 300.f);
-    layer.setPosition(seen.getCenter() - seen.getSize() / 2.f);
-    layer.setColor(sf::Color(255, 255, 255, kReducedFlashAlpha));
-    window.draw(layer);
 }
 
 // ---------------------------------------------------------------------------

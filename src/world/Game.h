@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnimatedSprite.h"
+#include "FlashLayer.h"
 #include "Input.h"
 #include "Level.h"
 #include "PixelPicture.h"
@@ -89,9 +90,8 @@ public:
     AnimatedSprite* heroSprite = nullptr;
     Input input;
     sf::RenderTexture sceneTexture;
-    /// The flashes of one frame under reducedFlashing, laid over the arena at once
-    /// (made on first use).
-    sf::RenderTexture flashLayer;
+    /// The final explosion's flashes of one frame, laid over the arena at once.
+    FlashLayer flashes;
     sf::View view;
     Level level;
     Player* player = nullptr;
@@ -168,7 +168,6 @@ private:
     void placeCamera(sf::RenderTarget& window);
     void drawSpawnMarkers(sf::RenderTarget& window);
     void drawEntities(sf::RenderTarget& window);
-    void layFlashes(sf::RenderTarget& window);
     void drawBossWarning(sf::RenderTarget& window);
     void drawWaveBanner(sf::RenderTarget& window);
     /// Lays the still parts of the title screen into titleStill and rowIcons.

@@ -1,5 +1,6 @@
 #include "Particle.h"
 
+#include "FlashLayer.h"
 #include "PixelPicture.h"
 #include "Random.h"
 
@@ -121,11 +122,15 @@ bool Particle::addTo(PixelPicture& batch) const {
     return true;
 }
 
-void Particle::drawSteadyFlash(sf::RenderTarget& layer) {
+void Particle::addFlashTo(FlashLayer& layer) const {
+    sf::Color fill;
+    colour(fill);
+    layer.blend(x, y, width, height, static_cast<float>(Random::next() % 360), fill.a);
+}
+
+void Particle::addSteadyFlashTo(FlashLayer& layer) const {
     Random::next();  // the angle draw() would turn it by
-    const int fade = static_cast<int>(255 * (static_cast<float>(life) / maxLife));
-    sf::RectangleShape shape(sf::Vector2f(width, height));
-    shape.setFillColor(sf::Color(255, 255, 255, static_cast<sf::Uint8>(fade)));
-    shape.setPosition(x - width / 2, y - height / 2);
-    layer.draw(shape, sf::RenderStates(sf::BlendNone));
+    sf::Color fill;
+    colour(fill);
+    layer.replace(x - width / 2, y - height / 2, width, height, fill.a);
 }

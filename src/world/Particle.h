@@ -4,6 +4,7 @@
 
 #include <SFML/Graphics/Color.hpp>
 
+class FlashLayer;
 class PixelPicture;
 
 // A short-lived coloured speck. Kinds: 0 blood, 1 fire, 2 to 5 the projectile's
@@ -14,11 +15,14 @@ public:
 
     void update() override;
     void draw(sf::RenderTarget& target) override;
-    /// The flash (kind 7) as the reduced-flashing option draws it into the
-    /// Game's flash layer: not turned, centred on its point, its remaining-life
-    /// alpha written as is (no blending, so overlaps do not add up). Takes the
-    /// random number draw() takes for the angle, and leaves it unused.
-    void drawSteadyFlash(sf::RenderTarget& layer);
+    /// The flash (kind 7) into the Game's flash layer, turned to a new angle
+    /// as draw() turns it (taking the same random number).
+    void addFlashTo(FlashLayer& layer) const;
+    /// The flash as the reduced-flashing option shows it: not turned, centred
+    /// on its point, its remaining-life alpha taking the place of what the
+    /// layer holds. Takes the random number draw() takes for the angle, and
+    /// leaves it unused.
+    void addSteadyFlashTo(FlashLayer& layer) const;
     /// Adds the rectangles draw() would draw to `batch`, for drawing many
     /// specks in one call; false, adding nothing, for a flash (it turns and
     /// takes a random number) or a kind without a colour.

@@ -3,6 +3,8 @@
 #include "Entity.h"
 #include "FakeDevices.h"
 #include "Game.h"
+#include "Particle.h"
+#include "Projectile.h"
 
 #include <SFML/Window/Keyboard.hpp>
 
@@ -49,4 +51,17 @@ inline void skipTitle(Game& game, FakeDevices& devices) {
         game.input.bound[i] = true;
     }
     game.titleActive = false;
+}
+
+/// Is `e` one of the final explosion's flashes (a kind-7 particle)?
+inline bool isFlash(const Entity* e) {
+    return e->type == EntityType::Particle && static_cast<const Particle*>(e)->kind == 7;
+}
+
+/// The final explosion over the arena: the projectile detonates at (190, 150),
+/// 100 flashes and 100 fire specks.
+inline void detonateMidArena(Game& game) {
+    auto* ball = new Projectile(&game.level, 190, 150, 0, 0);
+    game.level.addEntity(ball);
+    ball->detonate();
 }

@@ -138,10 +138,6 @@ bool samePicture(const sf::Image& a, const sf::Image& b) {
            std::memcmp(a.getPixelsPtr(), b.getPixelsPtr(), 4u * a.getSize().x * a.getSize().y) == 0;
 }
 
-bool isFlash(const Entity* e) {
-    return e->type == EntityType::Particle && static_cast<const Particle*>(e)->kind == 7;
-}
-
 // The run with both options off, made once per process.
 const RunTrace& plainRun() {
     static const RunTrace trace = playSeededRun(false, false);
@@ -191,9 +187,7 @@ TEST(ComfortOptions, ADrawTakesTheSameRandomNumbersWithTheOptionsOn) {
             FakeDevices devices;
             Game game;
             skipTitle(game, devices);
-            auto* ball = new Projectile(&game.level, 190, 150, 0, 0);
-            game.level.addEntity(ball);
-            ball->detonate();
+            detonateMidArena(game);
             game.spawnMarkers = {{16, 272}, {368, 272}};
             game.noScreenShake = noShake;
             game.reducedFlashing = reduced;
@@ -285,9 +279,7 @@ TEST(ComfortOptions, ReducedFlashesStayWithinAQuarterOfWhite) {
     FakeDevices devices;
     Game game;
     skipTitle(game, devices);
-    auto* ball = new Projectile(&game.level, 190, 150, 0, 0);
-    game.level.addEntity(ball);
-    ball->detonate();
+    detonateMidArena(game);
 
     const double limit = Game::kReducedFlashAlpha / 255.0;
     auto drawTwice = [&](bool reduced, sf::Image& plain, sf::Image& withFlashes) {

@@ -1,6 +1,8 @@
 #include "Assets.h"
 #include "Bouncy.h"
+#include "FlashLayer.h"
 #include "Game.h"
+#include "GameTestSupport.h"
 #include "Particle.h"
 #include "Player.h"
 #include "Random.h"
@@ -238,8 +240,10 @@ TEST(ArenaPicture, TilesOnTheClearColour) {
 
 // Runs of particles are drawn in one call each; the picture must be that of
 // every entity drawing itself in turn, blending order included: translucent
-// specks at fractional places, overlapping, with other entities and
-// (unbatched, turning) flashes breaking the runs, at whole and odd scales.
+// specks at fractional places, overlapping, with other entities breaking the
+// runs and flashes among them (composed into one layer laid where the last
+// flash comes; FlashPicture compares that layer with the flashes drawn one
+// by one), at whole and odd scales.
 TEST(ArenaPicture, SpecksSameAsEachEntityDrawnInTurn) {
     Game game;
     game.titleActive = false;
@@ -266,7 +270,20 @@ TEST(ArenaPicture, SpecksSameAsEachEntityDrawnInTurn) {
         oneByOne.clear(kClear);
         oneByOne.setView(game.view);
         game.level.draw(oneByOne);
-        for (Entity* e : game.entities) e->draw(oneByOne);
+        FlashLayer flashes;
+        flashes.begin(game.view);
+        std::size_t lastFlash = 0;
+        for (std::size_t i = 0; i < game.entities.size(); ++i)
+            if (isFlash(game.entities[i])) lastFlash = i;
+        for (std::size_t i = 0; i < game.entities.size(); ++i) {
+            Entity* e = game.entities[i];
+            if (!isFlash(e)) {
+                e->draw(oneByOne);
+                continue;
+            }
+            static_cast<Particle*>(e)->addFlashTo(flashes);
+            if (i == lastFlash) flashes.draw(oneByOne);
+        }
         oneByOne.display();
         const sf::Image a = batched.getTexture().copyToImage();
         const sf::Image b = oneByOne.getTexture().copyToImage();

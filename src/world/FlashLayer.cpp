@@ -1,0 +1,159 @@
+#include "FlashLayer.h"
+
+#include <SFML/Graphics/RenderTarget.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kStride = FlashLayer::kWidth + 1;  // a row's cells and the mark past its end
+
+// Light let through by the whitest square is never quite nothing, so its
+// mark can be divided out again; a hundred of them stay within a double.
+constexpr double kLeastThrough = 1.0 / 1024;
+
+}  // namespace
+
+void FlashLayer::begin(const sf::View& view) {
+    origin = view.getCenter() - view.getSize() / 2.f;
+    scale = sf::Vector2f(kWidth / view.getSize().x, kHeight / view.getSize().y);
+    blended = false;
+    through.assign(static_cast<std::size_t>(kStride) * kHeight, 1.0);
+    alphas.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
+}
+
+void FlashLayer::toCells(float x, float y, float (&cell)[2]) const {
+    cell[0] = (x - origin.x) * scale.x;
+    cell[1] = (y - origin.y) * scale.y;
+}
+
+// A cell is covered when its centre is inside, as the renderer decides for
+// pixels: left and top edges in, right and bottom edges out.
+template <typename Cover>
+void FlashLayer::rasterise(const float (&corners)[4][2], Cover cover) const {
+    float top = corners[0][1], bottom = corners[0][1];
+    for (const auto& c : corners) {
+        top = std::min(top, c[1]);
+        bottom = std::max(bottom, c[1]);
+    }
+    // Each edge's run per row, worked out once.
+    float run[4];
+    for (int k = 0; k < 4; ++k) {
+        const float* p = corners[k];
+        const float* q = corners[(k + 1) % 4];
+        run[k] = q[1] != p[1] ? (q[0] - p[0]) / (q[1] - p[1]) : 0;
+    }
+    const int firstRow = static_cast<int>(std::clamp(std::ceil(top - 0.5f), 0.f, float(kHeight)));
+    const int endRow = static_cast<int>(std::clamp(std::ceil(bottom - 0.5f), 0.f, float(kHeight)));
+    for (int row = firstRow; row < endRow; ++row) {
+        const float y = row + 0.5f;
+        float left = INFINITY, right = -INFINITY;
+        for (int k = 0; k < 4; ++k) {
+            const float* p = corners[k];
+            const float* q = corners[(k + 1) % 4];
+            if ((p[1] <= y) == (q[1] <= y)) continue;  // the edge does not cross this row
+            const float x = p[0] + (y - p[1]) * run[k];
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (!(left < right)) continue;  // a corner just touching the row
+        const int first = static_cast<int>(std::clamp(std::ceil(left - 0.5f), 0.f, float(kWidth)));
+        const int end = static_cast<int>(std::clamp(std::ceil(right - 0.5f), 0.f, float(kWidth)));
+        if (first < end) cover(row, first, end);
+    }
+}
+
+void FlashLayer::blend(float x, float y, float width, float height, float degrees,
+                       std::uint8_t alpha) {
+    blended = true;
+    // Turned as the window library turns a shape: clockwise on the screen.
+    const float angle = degrees * 3.141592654f / 180.f;
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float local[4][2] = {{0, 0}, {width, 0}, {width, height}, {0, height}};
+    float corners[4][2];
+    for (int k = 0; k < 4; ++k)
+        toCells(x + local[k][0] * c - local[k][1] * s, y + local[k][0] * s + local[k][1] * c,
+                corners[k]);
+    const double passes = std::max(1.0 - alpha / 255.0, kLeastThrough);
+    rasterise(corners, [&](int row, int first, int end) {
+        double* cells = &through[static_cast<std::size_t>(row) * kStride];
+        cells[first] *= passes;
+        cells[end] /= passes;
+    });
+}
+
+void FlashLayer::replace(float x, float y, float width, float height, std::uint8_t alpha) {
+    float corners[4][2];
+    toCells(x, y, corners[0]);
+    toCells(x + width, y, corners[1]);
+    toCells(x + width, y + height, corners[2]);
+    toCells(x, y + height, corners[3]);
+    rasterise(corners, [&](int row, int first, int end) {
+        std::uint8_t* cells = &alphas[static_cast<std::size_t>(row) * kWidth];
+        std::fill(cells + first, cells + end, alpha);
+    });
+}
+
+void FlashLayer::draw(sf::RenderTarget& target, std::uint8_t strength) {
+    if (blended) {
+        for (int row = 0; row < kHeight; ++row) {
+            const double* cells = &through[static_cast<std::size_t>(row) * kStride];
+            std::uint8_t* out = &alphas[static_cast<std::size_t>(row) * kWidth];
+            double light = 1.0;
+            for (int i = 0; i < kWidth; ++i) {
+                light *= cells[i];
+                out[i] = static_cast<std::uint8_t>(255 * std::clamp(1.0 - light, 0.0, 1.0) + 0.5);
+            }
+        }
+    }
+    layTiles(strength);
+    // White over white stays white: a tile laid as solid white needs nothing
+    // from the texture or beneath, and the renderer fills it at a third of
+    // the cost of a textured tile; an even tile is plainly blended.
+    target.draw(solid, sf::RenderStates(sf::BlendNone));
+    target.draw(even);
+    if (textured.getVertexCount() == 0) return;
+    if (pixels.empty()) pixels.assign(alphas.size() * 4, 255);  // white, so edges fade to white
+    for (std::size_t i = 0; i < alphas.size(); ++i) pixels[4 * i + 3] = alphas[i];
+    if (texture.getSize() != sf::Vector2u(kWidth, kHeight)) texture.create(kWidth, kHeight);
+    texture.update(pixels.data());
+    target.draw(textured, sf::RenderStates(&texture));
+}
+
+// Tiles of the layer: left out where no light falls, one colour where all
+// its cells have the same light, textured elsewhere.
+void FlashLayer::layTiles(std::uint8_t strength) {
+    solid.clear();
+    even.clear();
+    textured.clear();
+    for (int top = 0; top < kHeight; top += kTile) {
+        const int bottom = std::min(kHeight, top + kTile);
+        for (int left = 0; left < kWidth; left += kTile) {
+            const int right = std::min(kWidth, left + kTile);
+            std::uint8_t least = 255, most = 0;
+            for (int row = top; row < bottom; ++row) {
+                const std::uint8_t* cells = &alphas[static_cast<std::size_t>(row) * kWidth];
+                const auto [low, high] = std::minmax_element(cells + left, cells + right);
+                least = std::min(least, *low);
+                most = std::max(most, *high);
+            }
+            if (most == 0) continue;
+            sf::Color colour(255, 255, 255, strength);
+            sf::VertexArray* tiles = &textured;
+            if (least == most) {
+                colour.a = static_cast<sf::Uint8>((most * strength + 127) / 255);
+                tiles = colour.a == 255 ? &solid : &even;
+            }
+            const float x[2] = {origin.x + left / scale.x, origin.x + right / scale.x};
+            const float y[2] = {origin.y + top / scale.y, origin.y + bottom / scale.y};
+            const float u[2] = {static_cast<float>(left), static_cast<float>(right)};
+            const float v[2] = {static_cast<float>(top), static_cast<float>(bottom)};
+            // Two triangles: (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+            const int corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+            for (const auto& c : corners)
+                tiles->append(sf::Vertex(sf::Vector2f(x[c[0]], y[c[1]]), colour,
+                                         sf::Vector2f(u[c[0]], v[c[1]])));
+        }
+    }
+}
