@@ -273,12 +273,6 @@ FileState readFile(const std::string& path, std::string& text, std::string& erro
     return UserFiles::readWhole(path, text, error) ? FileState::Read : FileState::Unreadable;
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
@@ -444,7 +438,7 @@ bool Settings::save(const std::string& path) const {
         if (contents == text) return true;
     }
 
-    if (!UserFiles::makeFolders(folderOf(path), error) ||
+    if (!UserFiles::makeFolders(UserFiles::folderOf(path), error) ||
         !UserFiles::writeAtomically(path, contents, error)) {
         say("Settings not saved: " + error);
         return false;

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool exists(const std::string& path) {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
@@ -32,7 +26,7 @@ std::string RecordsFile::defaultPath() {
 }
 
 std::string RecordsFile::besideReplays(const std::string& replaysFolder) {
-    return folderOf(replaysFolder) + "/records";
+    return UserFiles::folderOf(replaysFolder) + "/records";
 }
 
 RecordsFile::Loaded RecordsFile::read(const std::string& path) {
@@ -93,7 +87,7 @@ bool RecordsFile::update(const std::string& path, const std::string& replaysFold
 }
 
 bool RecordsFile::write(const std::string& path, const Records& records, std::string& error) {
-    return UserFiles::makeFolders(folderOf(path), error) &&
+    return UserFiles::makeFolders(UserFiles::folderOf(path), error) &&
            UserFiles::writeAtomically(path, records.text(), error);
 }
 

@@ -3,6 +3,7 @@
 #include "Records.h"
 #include "RecordsFile.h"
 #include "ReplayReport.h"
+#include "UserFiles.h"
 
 #include <cstdio>
 #include <utility>
@@ -11,9 +12,8 @@ SessionRecords::SessionRecords(const ReplayReport& report, int speedPercent, std
     : report(report), speedPercent(speedPercent), path(std::move(path)) {}
 
 void SessionRecords::update(const std::string& replayPath, bool sessionOver) {
-    const std::size_t slash = replayPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : replayPath.substr(0, slash);
-    const std::string name = replayPath.substr(slash + 1);
+    const std::string folder = UserFiles::folderOf(replayPath);
+    const std::string name = replayPath.substr(replayPath.rfind('/') + 1);
     std::vector<Records::Run> runs = Records::runsOf(report.facts(), name);
     if (!sessionOver && !runs.empty() && runs.back().end == Records::Run::End::Open) runs.pop_back();
     // A session that ends without a run to count still writes once, so the

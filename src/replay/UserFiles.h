@@ -12,6 +12,9 @@ std::string configFolder();
 /// `$XDG_DATA_HOME/quillmarsh`, or `$HOME/.local/share/quillmarsh`, by the same rule.
 std::string dataFolder();
 
+/// The folder `path` is in: "." for a bare name, "/" for a name at the root.
+std::string folderOf(const std::string& path);
+
 /// Makes `path` and any missing parents (mode 0700 for new ones). On failure,
 /// returns false and says why in `error`.
 bool makeFolders(const std::string& path, std::string& error);
