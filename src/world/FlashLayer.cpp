@@ -15,6 +15,16 @@ constexpr double kLeastThrough = 1.0 / 1024;
 
 }  // namespace
 
+// The first touch of a few megabytes' pages, and the renderer's first
+// upload into a new texture, took three milliseconds of the explosion's
+// first frame.
+FlashLayer::FlashLayer()
+    : through(static_cast<std::size_t>(kStride) * kHeight, 1.0),
+      alphas(static_cast<std::size_t>(kWidth) * kHeight, 0),
+      pixels(alphas.size() * 4, 255) {  // white, so edges fade to white
+    for (std::size_t i = 0; i < alphas.size(); ++i) pixels[4 * i + 3] = 0;
+}
+
 void FlashLayer::begin(const sf::View& view) {
     origin = view.getCenter() - view.getSize() / 2.f;
     scale = sf::Vector2f(kWidth / view.getSize().x, kHeight / view.getSize().y);
@@ -95,6 +105,20 @@ void FlashLayer::replace(float x, float y, float width, float height, std::uint8
     });
 }
 
+// The renderer makes machine code for each new kind of draw call when it
+// first meets it, and takes a texture's memory at its first upload: a
+// stutter at the climax, unless done while the charge swells.
+void FlashLayer::prepare(sf::RenderTarget& target) {
+    if (texture.getSize() != sf::Vector2u(kWidth, kHeight)) {
+        texture.create(kWidth, kHeight);
+        texture.update(pixels.data());
+    }
+    const sf::Vertex nothing[3];  // three corners at one point: no pixel is touched
+    target.draw(nothing, 3, sf::Triangles, sf::RenderStates(sf::BlendNone));
+    target.draw(nothing, 3, sf::Triangles);
+    target.draw(nothing, 3, sf::Triangles, sf::RenderStates(&texture));
+}
+
 void FlashLayer::draw(sf::RenderTarget& target, std::uint8_t strength) {
     if (blended) {
         for (int row = 0; row < kHeight; ++row) {
@@ -114,7 +138,6 @@ void FlashLayer::draw(sf::RenderTarget& target, std::uint8_t strength) {
     target.draw(solid, sf::RenderStates(sf::BlendNone));
     target.draw(even);
     if (textured.getVertexCount() == 0) return;
-    if (pixels.empty()) pixels.assign(alphas.size() * 4, 255);  // white, so edges fade to white
     for (std::size_t i = 0; i < alphas.size(); ++i) pixels[4 * i + 3] = alphas[i];
     if (texture.getSize() != sf::Vector2u(kWidth, kHeight)) texture.create(kWidth, kHeight);
     texture.update(pixels.data());
@@ -122,29 +145,49 @@ void FlashLayer::draw(sf::RenderTarget& target, std::uint8_t strength) {
 }
 
 // Tiles of the layer: left out where no light falls, one colour where all
-// its cells have the same light, textured elsewhere.
+// its cells have the same light, textured elsewhere. Neighbouring tiles of one
+// look go out as one rectangle: the renderer works the screen in squares of
+// its own, and a solid rectangle covering one of them whole lets it drop
+// what was drawn there before instead of drawing it and then painting over.
 void FlashLayer::layTiles(std::uint8_t strength) {
-    solid.clear();
-    even.clear();
-    textured.clear();
-    for (int top = 0; top < kHeight; top += kTile) {
-        const int bottom = std::min(kHeight, top + kTile);
-        for (int left = 0; left < kWidth; left += kTile) {
-            const int right = std::min(kWidth, left + kTile);
+    constexpr int kColumns = (kWidth + kTile - 1) / kTile, kRows = (kHeight + kTile - 1) / kTile;
+    // Per tile: 0 for no light, the alpha of its one colour, or kTextured.
+    constexpr int kTextured = 256;
+    int looks[kRows][kColumns];
+    for (int ty = 0; ty < kRows; ++ty) {
+        for (int tx = 0; tx < kColumns; ++tx) {
+            const int left = tx * kTile, right = std::min(kWidth, left + kTile);
             std::uint8_t least = 255, most = 0;
-            for (int row = top; row < bottom; ++row) {
+            for (int row = ty * kTile; row < std::min(kHeight, (ty + 1) * kTile); ++row) {
                 const std::uint8_t* cells = &alphas[static_cast<std::size_t>(row) * kWidth];
                 const auto [low, high] = std::minmax_element(cells + left, cells + right);
                 least = std::min(least, *low);
                 most = std::max(most, *high);
             }
-            if (most == 0) continue;
-            sf::Color colour(255, 255, 255, strength);
-            sf::VertexArray* tiles = &textured;
-            if (least == most) {
-                colour.a = static_cast<sf::Uint8>((most * strength + 127) / 255);
-                tiles = colour.a == 255 ? &solid : &even;
+            looks[ty][tx] = least == most ? (most * strength + 127) / 255 : kTextured;
+            if (most == 0) looks[ty][tx] = 0;
+        }
+    }
+    solid.clear();
+    even.clear();
+    textured.clear();
+    for (int ty = 0; ty < kRows; ++ty) {
+        for (int tx = 0; tx < kColumns; ++tx) {
+            const int look = looks[ty][tx];
+            if (look == 0) continue;
+            // As wide as the row runs on alike, then as deep as the rows below
+            // repeat that run.
+            int across = 1, down = 1;
+            while (tx + across < kColumns && looks[ty][tx + across] == look) ++across;
+            for (; ty + down < kRows; ++down) {
+                const int* below = &looks[ty + down][tx];
+                if (std::any_of(below, below + across, [&](int l) { return l != look; })) break;
             }
+            for (int y = ty; y < ty + down; ++y) std::fill(&looks[y][tx], &looks[y][tx] + across, 0);
+            const int left = tx * kTile, right = std::min(kWidth, (tx + across) * kTile);
+            const int top = ty * kTile, bottom = std::min(kHeight, (ty + down) * kTile);
+            sf::Color colour(255, 255, 255, look == kTextured ? strength : look);
+            sf::VertexArray& tiles = look == kTextured ? textured : look == 255 ? solid : even;
             const float x[2] = {origin.x + left / scale.x, origin.x + right / scale.x};
             const float y[2] = {origin.y + top / scale.y, origin.y + bottom / scale.y};
             const float u[2] = {static_cast<float>(left), static_cast<float>(right)};
@@ -152,8 +195,8 @@ void FlashLayer::layTiles(std::uint8_t strength) {
             // Two triangles: (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
             const int corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
             for (const auto& c : corners)
-                tiles->append(sf::Vertex(sf::Vector2f(x[c[0]], y[c[1]]), colour,
-                                         sf::Vector2f(u[c[0]], v[c[1]])));
+                tiles.append(sf::Vertex(sf::Vector2f(x[c[0]], y[c[1]]), colour,
+                                        sf::Vector2f(u[c[0]], v[c[1]])));
         }
     }
 }

@@ -27,6 +27,9 @@ public:
     /// Cells across and down: the view's 400 by 300 world pixels.
     static constexpr int kWidth = 400, kHeight = 300;
 
+    /// Takes the layer's memory now, not on the explosion's first frame.
+    FlashLayer();
+
     /// Starts an empty layer over the area `view` shows.
     void begin(const sf::View& view);
     /// White at `alpha` over a `width` by `height` rectangle whose top-left
@@ -36,6 +39,10 @@ public:
     /// White at `alpha` over an unturned rectangle, taking the place of what
     /// the layer holds there (overlaps do not add up).
     void replace(float x, float y, float width, float height, std::uint8_t alpha);
+    /// Makes the texture and draws nothing in each of draw()'s ways, so that
+    /// the renderer has its memory and code ready before the explosion's
+    /// first frame; nothing in `target` changes.
+    void prepare(sf::RenderTarget& target);
     /// Lays the layer over the view's area of `target`, its light scaled by
     /// `strength` (255: as composed).
     void draw(sf::RenderTarget& target, std::uint8_t strength = 255);

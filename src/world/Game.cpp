@@ -532,7 +532,10 @@ void Game::drawEntities(sf::RenderTarget& window) {
     std::size_t lastFlash = entities.size();
     for (std::size_t i = 0; i < entities.size(); ++i)
         if (isFlash(entities[i])) lastFlash = i;
-    if (lastFlash < entities.size()) flashes.begin(window.getView());
+    if (lastFlash < entities.size())
+        flashes.begin(window.getView());
+    else if (bossDefeated)
+        flashes.prepare(window);  // the charge swells: the flashes come soon
     // Each run of specks goes out in one draw call: a speck costs the renderer
     // little, a draw call much more.
     specks.clear();

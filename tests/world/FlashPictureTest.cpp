@@ -6,6 +6,7 @@
 // and under the fire specks between the flashes (all of them now lie under
 // the whole layer).
 
+#include "FlashLayer.h"
 #include "Game.h"
 #include "GameTestSupport.h"
 #include "Random.h"
@@ -148,4 +149,21 @@ TEST(FlashPicture, LayerMatchesEachFlashDrawnInTurnButForEdgesWithinAWorldPixel)
         game.update();
     }
     EXPECT_EQ(checked, 10);
+}
+
+// Made ready while the charge swells, the layer must leave the picture alone.
+TEST(FlashPicture, PreparingTheLayerDrawsNothing) {
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(800, 600));
+    target.setView(sf::View(sf::FloatRect(0, 0, 400, 300)));
+    target.clear(kClear);
+    FlashLayer flashes;
+    flashes.prepare(target);
+    flashes.prepare(target);  // every frame of the swell
+    target.display();
+    const sf::Image image = target.getTexture().copyToImage();
+    long changed = 0;
+    for (unsigned y = 0; y < 600; ++y)
+        for (unsigned x = 0; x < 800; ++x) changed += image.getPixel(x, y) != kClear;
+    EXPECT_EQ(changed, 0);
 }
