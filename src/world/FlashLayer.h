@@ -15,13 +15,15 @@ class RenderTarget;
 // flash squares, composed a row at a time on the CPU at the world's own
 // resolution (one cell a world pixel of the view), then drawn in three
 // calls, scaled to the picture: solid white where the light is whole, one
-// colour where a tile's cells are alike, a texture of the cells elsewhere. Squares the renderer would blend one over another are
-// a few million pixels at the window's size; here they are a few hundred
-// thousand cells, whatever the window's size, and the picture is touched
-// once.
+// colour where a tile's cells are alike, a texture of the cells elsewhere,
+// each as a few large rectangles. Squares the renderer would blend one over
+// another are a few million pixels at the window's size; here they are a few
+// hundred thousand cells, whatever the window's size, and the picture is
+// touched once.
 //
 // A frame: begin(), then blend() or replace() for each square in drawing
-// order (one or the other in a frame), then draw().
+// order (one or the other in a frame), then draw(). prepare() in the frames
+// before the first.
 class FlashLayer {
 public:
     /// Cells across and down: the view's 400 by 300 world pixels.
@@ -52,7 +54,8 @@ private:
     /// cells): calls cover(row, first, end) for each row it touches.
     template <typename Cover>
     void rasterise(const float (&corners)[4][2], Cover cover) const;
-    /// Fills `solid`, `even` and `textured` with the tiles of the composed layer.
+    /// Fills `solid`, `even` and `textured` with the tiles of the composed
+    /// layer, neighbours of one look joined into rectangles.
     void layTiles(std::uint8_t strength);
     /// World point (x, y) in cells of the layer.
     void toCells(float x, float y, float (&cell)[2]) const;
@@ -69,8 +72,9 @@ private:
     std::vector<std::uint8_t> alphas;
     std::vector<std::uint8_t> pixels;  ///< the cells as white RGBA, for the texture
     sf::Texture texture;               ///< the cells, a texel each
-    /// Tiles of kTile by kTile cells, as triangles in world pixels: those
-    /// wholly white, those of one lighter colour, and the others with light.
+    /// Rectangles of tiles of kTile by kTile cells, as triangles in world
+    /// pixels: those wholly white, those of one lighter colour (a rectangle's
+    /// tiles all of one), and the others with light.
     sf::VertexArray solid{sf::Triangles}, even{sf::Triangles}, textured{sf::Triangles};
     static constexpr int kTile = 16;  ///< cells a side of a tile
 };
