@@ -15,9 +15,8 @@ constexpr double kLeastThrough = 1.0 / 1024;
 
 }  // namespace
 
-// The first touch of a few megabytes' pages, and the renderer's first
-// upload into a new texture, took three milliseconds of the explosion's
-// first frame.
+// Touched for the first time on the explosion's first frame, these 1.6 MB
+// took 1.6 ms of it.
 FlashLayer::FlashLayer()
     : through(static_cast<std::size_t>(kStride) * kHeight, 1.0),
       alphas(static_cast<std::size_t>(kWidth) * kHeight, 0),
@@ -146,9 +145,10 @@ void FlashLayer::draw(sf::RenderTarget& target, std::uint8_t strength) {
 
 // Tiles of the layer: left out where no light falls, one colour where all
 // its cells have the same light, textured elsewhere. Neighbouring tiles of one
-// look go out as one rectangle: the renderer works the screen in squares of
-// its own, and a solid rectangle covering one of them whole lets it drop
-// what was drawn there before instead of drawing it and then painting over.
+// look go out as one rectangle: the renderer sets up every triangle and works
+// the screen in squares of its own, so small triangles cost it far more than
+// their pixels (white over the whole picture in tiles: three times the cost
+// of one rectangle).
 void FlashLayer::layTiles(std::uint8_t strength) {
     constexpr int kColumns = (kWidth + kTile - 1) / kTile, kRows = (kHeight + kTile - 1) / kTile;
     // Per tile: 0 for no light, the alpha of its one colour, or kTextured.
