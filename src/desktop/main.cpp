@@ -96,12 +96,15 @@ int main(int argc, char** argv) {
     auto window = std::make_unique<sf::RenderWindow>();
     auto icon = std::make_unique<sf::Image>();
     GameWindow screen(*window, *icon);
-    // A slower game is marked where the player sees it, never hidden.
-    std::string marks = watching && options.verify ? "verifying" : "";
-    if (speed != GameSpeed::full) marks += (marks.empty() ? "" : ", ") + std::to_string(speed) + " % speed";
-    screen.setTitle(std::string(watching ? "Quillmarsh replay" : "Quillmarsh") +
-                    (marks.empty() ? "" : " (" + marks + ")"));
-    if (rebuilding) screen.setTitle("Quillmarsh (rebuilding the records)");
+    if (rebuilding) {
+        screen.setTitle("Quillmarsh (rebuilding the records)");
+    } else {
+        // A slower game is marked where the player sees it, never hidden.
+        std::string marks = watching && options.verify ? "verifying" : "";
+        if (speed != GameSpeed::full) marks += (marks.empty() ? "" : ", ") + std::to_string(speed) + " % speed";
+        screen.setTitle(std::string(watching ? "Quillmarsh replay" : "Quillmarsh") +
+                        (marks.empty() ? "" : " (" + marks + ")"));
+    }
     screen.open(settings.fullscreen, {settings.windowWidth, settings.windowHeight});
 
     Assets::setVolumeScales(settings.musicVolume / 100.f, settings.effectsVolume / 100.f);

@@ -11,15 +11,6 @@
 #include <ctime>
 #include <vector>
 
-namespace {
-
-bool exists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
-}
-
-}  // namespace
-
 std::string RecordsFile::defaultPath() {
     const std::string data = UserFiles::dataFolder();
     return data.empty() ? data : data + "/records";
@@ -92,9 +83,7 @@ bool RecordsFile::write(const std::string& path, const Records& records, std::st
 }
 
 bool RecordsFile::setAside(const std::string& path, std::string& movedTo, std::string& error) {
-    const std::string base = path + ".set-aside-" + ReplayStore::stamp(std::time(nullptr));
-    movedTo = base;
-    for (int suffix = 2; exists(movedTo) && suffix < 1000; ++suffix) movedTo = base + "-" + std::to_string(suffix);
+    movedTo = UserFiles::unusedPath(path + ".set-aside-" + ReplayStore::stamp(std::time(nullptr)));
     // A link fails rather than replace a file that appeared meanwhile.
     if (::link(path.c_str(), movedTo.c_str()) == 0) {
         ::unlink(path.c_str());

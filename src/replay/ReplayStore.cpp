@@ -26,11 +26,6 @@ std::pair<std::string, unsigned long> age(const std::string& name) {
     return {name.substr(0, kStampLength), suffix};
 }
 
-bool exists(const std::string& path) {
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 }  // namespace
 
 ReplayStore::ReplayStore(std::string folder, std::time_t start)
@@ -91,10 +86,7 @@ bool ReplayStore::older(const std::string& a, const std::string& b) {
 }
 
 void ReplayStore::chooseName() {
-    const std::string base = folderPath + "/" + stamp(start);
-    filePath = base + ReplayFile::kExtension;
-    for (int suffix = 2; exists(filePath) && suffix < 1000000; ++suffix)
-        filePath = base + "-" + std::to_string(suffix) + ReplayFile::kExtension;
+    filePath = UserFiles::unusedPath(folderPath + "/" + stamp(start), ReplayFile::kExtension);
 }
 
 bool ReplayStore::save(const std::string& bytes) {

@@ -45,6 +45,17 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string unusedPath(const std::string& base, const std::string& extension) {
+    auto taken = [](const std::string& path) {
+        struct stat info;
+        return ::lstat(path.c_str(), &info) == 0;
+    };
+    std::string path = base + extension;
+    for (int suffix = 2; taken(path) && suffix < 1000000; ++suffix)
+        path = base + "-" + std::to_string(suffix) + extension;
+    return path;
+}
+
 std::string configFolder() {
     const std::string base = baseFolder("XDG_CONFIG_HOME", ".config");
     return base.empty() ? base : base + "/quillmarsh";

@@ -15,6 +15,11 @@ std::string dataFolder();
 /// The folder `path` is in: "." for a bare name, "/" for a name at the root.
 std::string folderOf(const std::string& path);
 
+/// `base` + `extension` if nothing is at that path yet, else the first free
+/// one of `base`-2 + `extension`, -3 and so on (after a million, the last
+/// tried). A file may still appear there before it is written.
+std::string unusedPath(const std::string& base, const std::string& extension = "");
+
 /// Makes `path` and any missing parents (mode 0700 for new ones). On failure,
 /// returns false and says why in `error`.
 bool makeFolders(const std::string& path, std::string& error);

@@ -521,6 +521,11 @@ bool isFlash(const Entity* e) {
     return e->type == EntityType::Particle && static_cast<const Particle*>(e)->kind == 7;
 }
 
+// The thrown charge swelling after the boss's defeat: the flashes come when it bursts.
+bool isSwellingCharge(const Entity* e) {
+    return e->type == EntityType::Projectile && static_cast<const Projectile*>(e)->exploding;
+}
+
 }  // namespace
 
 // The flash particles go into one layer, in their turn, and the layer is laid
@@ -530,12 +535,15 @@ bool isFlash(const Entity* e) {
 // over the picture once.
 void Game::drawEntities(sf::RenderTarget& window) {
     std::size_t lastFlash = entities.size();
-    for (std::size_t i = 0; i < entities.size(); ++i)
+    bool swelling = false;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
         if (isFlash(entities[i])) lastFlash = i;
+        swelling = swelling || isSwellingCharge(entities[i]);
+    }
     if (lastFlash < entities.size())
         flashes.begin(window.getView());
-    else if (bossDefeated)
-        flashes.prepare(window);  // the charge swells: the flashes come soon
+    else if (swelling)
+        flashes.prepare(window);
     // Each run of specks goes out in one draw call: a speck costs the renderer
     // little, a draw call much more.
     specks.clear();
@@ -545,7 +553,7 @@ void Game::drawEntities(sf::RenderTarget& window) {
     };
     for (std::size_t i = 0; i < entities.size(); ++i) {
         Entity* e = entities[i];
-        if (i <= lastFlash && lastFlash < entities.size() && isFlash(e)) {
+        if (isFlash(e)) {
             auto* flash = static_cast<Particle*>(e);
             if (reducedFlashing)
                 flash->addSteadyFlashTo(flashes);

@@ -9,10 +9,6 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
 
-sanitizer_clean() {
-  ! grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$1"
-}
-
 # Runs the game, standard output to $work/run.out; sets status.
 run() {
   status=0

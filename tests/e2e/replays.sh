@@ -8,10 +8,6 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
 
-sanitizer_clean() {
-  ! grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$1"
-}
-
 # 1. The committed replays: each FILE.qmreplay beside FILE.facts, the lines
 # its verification must print (the facts and the verdict).
 for replay in "$repo_root"/tests/replays/*.qmreplay; do

@@ -37,6 +37,11 @@ fail() {
   exit 1
 }
 
+# True when $1, a run's standard error, holds no sanitizer report.
+sanitizer_clean() {
+  ! grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$1"
+}
+
 # Starts the game with the arguments given, its output going to
 # $work/out.txt and $work/err.txt, and waits until its window is up (titled
 # $window_title, "Quillmarsh" unless the caller sets it). The game alone is
@@ -141,7 +146,5 @@ close_and_check() {
   wait "$game_pid" || status=$?
   game_pid=
   [ "$status" -eq 0 ] || fail "exit status $status ($1)"
-  if grep -E "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$work/err.txt"; then
-    fail "sanitizer report on standard error ($1)"
-  fi
+  sanitizer_clean "$work/err.txt" || fail "sanitizer report on standard error ($1)"
 }
