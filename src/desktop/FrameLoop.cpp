@@ -5,9 +5,11 @@
 #include "Game.h"
 #include "GameWindow.h"
 #include "Player.h"
+#include "RecordingJournal.h"
 #include "ReplayPlayer.h"
 #include "ReplayRecorder.h"
 #include "ReplayReport.h"
+#include "Shutdown.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -73,6 +75,8 @@ int run(GameWindow& screen, Game& game, const Session& session) {
                     break;
             }
         }
+        // A logout, a closed terminal or Ctrl+C ends the session as closing does.
+        if (Shutdown::requested()) window.close();
         const bool fastForward = session.player && !session.unpaced &&
                                  SystemDevices::instance().isKeyPressed(sf::Keyboard::Tab);
         for (int pass = 0; pass < (fastForward ? 4 : 1); ++pass) {
@@ -84,7 +88,9 @@ int run(GameWindow& screen, Game& game, const Session& session) {
             if (session.recorder) session.recorder->beginPass(updates);
             if (updates) game.update();
             drawPicture();
+            if (session.player) session.player->afterPass(game);
             if (session.report) session.report->afterPass();
+            if (session.journal) session.journal->afterPass();
             if (session.saveRecording && runEnd.reached(game)) session.saveRecording();
         }
         if (replayOver) {

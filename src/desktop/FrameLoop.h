@@ -10,6 +10,7 @@ class RenderWindow;
 }  // namespace sf
 class Game;
 class GameWindow;
+class RecordingJournal;
 class ReplayPlayer;
 class ReplayRecorder;
 class ReplayReport;
@@ -25,6 +26,8 @@ struct Session {
     int speedPercent = 100;
     /// Writes every pass down; the game's devices must be this recorder.
     ReplayRecorder* recorder = nullptr;
+    /// Writes the recording down as it goes, after every pass.
+    RecordingJournal* journal = nullptr;
     /// Called once a run has ended (game over, victory) and once the window
     /// has closed, to keep the recording.
     std::function<void()> saveRecording;
@@ -41,7 +44,8 @@ struct Session {
     bool keepWindowAfterReplay = false;
 };
 
-/// Runs frames until the window is closed (or a replay ends): reads the
+/// Runs frames until the window is closed (or a replay ends; a signal caught by
+/// Shutdown closes the window as a close request does): reads the
 /// devices, polls the window's events (F11 and Alt+Enter switch fullscreen),
 /// updates the game while the window has the focus, then clears, draws,
 /// presents and waits for the frame's deadline (60 a second at full speed).

@@ -75,15 +75,18 @@ bool verifyReplay(GameWindow& screen, ReplayData data, const std::function<void(
 // What one verified replay adds to the records, for its progress line.
 std::string summary(const std::vector<Records::Run>& runs) {
     int furthest = 0;
+    bool won = false;
     std::string victories;
     for (const Records::Run& run : runs) {
         furthest = std::max(furthest, run.furthestWave);
-        if (run.end == Records::Run::End::Victory)
+        if (run.end == Records::Run::End::Victory) {
+            won = true;
             victories += ", victory: score " + std::to_string(run.score) + ", time " +
                          std::to_string(run.seconds) + " seconds";
+        }
     }
     return "verified, " + std::to_string(runs.size()) + (runs.size() == 1 ? " run" : " runs") +
-           ", furthest wave " + std::to_string(furthest) + victories;
+           ", furthest: " + Records::stageName(furthest, won) + victories;
 }
 
 // On a terminal, a bar with the count and the time left, redrawn in place.

@@ -209,7 +209,8 @@ Scan scanText(const std::string& path, const std::string& text) {
         std::size_t end = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - text.data())
                                   : text.size();
         const std::size_t next = newline ? end + 1 : end;
-        if (end > begin && text[end - 1] == '\r') {
+        // Only before an LF: a CR ending the file is part of its last line.
+        if (newline && end > begin && text[end - 1] == '\r') {
             --end;
             if (line == 1) scan.crlf = true;
         }

@@ -6,14 +6,17 @@
 #include "GameWindow.h"
 #include "Random.h"
 #include "RecordsCommands.h"
+#include "RecordingJournal.h"
 #include "RecordsFile.h"
 #include "ReplayFile.h"
+#include "ReplayKeeper.h"
 #include "ReplayPlayer.h"
 #include "ReplayRecorder.h"
 #include "ReplayReport.h"
 #include "ReplayStore.h"
 #include "SessionRecords.h"
 #include "Settings.h"
+#include "Shutdown.h"
 #include "SystemDevices.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -53,6 +56,11 @@ int main(int argc, char** argv) {
     const CommandLine::Options options = CommandLine::parse(argc, argv);
     const int earlyStatus = answerWithoutWindow(options);
     if (earlyStatus >= 0) return earlyStatus;
+    Shutdown::watchSignals();
+    // A session cut short last time is kept and counted before anything looks.
+    const std::string replaysFolder = ReplayStore::defaultFolder();
+    if (ReplayKeeper::recoverUnfinished(replaysFolder, RecordsFile::defaultPath()) > 0)
+        ReplayKeeper::prune(replaysFolder, "");
     if (options.action == CommandLine::Action::ShowRecords) return RecordsCommands::show();
     std::string replayFile = options.replayFile;
     if (!RecordsCommands::findNamedReplay(replayFile)) return 2;
@@ -135,6 +143,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<ReplayStore> store;
     std::unique_ptr<SessionRecords> records;
+    std::unique_ptr<RecordingJournal> journal;
     bool lastSaved = false;
     if (watching) {
         player = std::make_unique<ReplayPlayer>(replay);
@@ -147,7 +156,7 @@ int main(int argc, char** argv) {
     } else if (!options.noRecord) {
         recorder = std::make_unique<ReplayRecorder>(SystemDevices::instance(), seed,
                                                     static_cast<std::uint8_t>(speed));
-        store = std::make_unique<ReplayStore>();
+        store = std::make_unique<ReplayStore>(replaysFolder);
         game->input.devices = recorder.get();
         session.recorder = recorder.get();
         // The records count the same facts a playback of the replay shows.
@@ -155,17 +164,45 @@ int main(int argc, char** argv) {
         records = std::make_unique<SessionRecords>(*report, recorder->speedPercent(),
                                                    RecordsFile::defaultPath());
         session.report = report.get();
+        journal = std::make_unique<RecordingJournal>(*recorder, *game, *report);
+        std::string error;
+        // A folder that cannot be made is told once, by the first save.
+        if (store->claimName(error)) {
+            if (journal->start(ReplayStore::recordingPathOf(store->path()), error))
+                session.journal = journal.get();
+            else
+                std::printf("The run in progress is not written down as it goes: %s\n", error.c_str());
+        }
+        // The recording on disk first: it always holds what the records count.
         session.saveRecording = [&] {
+            journal->flush(false);
             lastSaved = store->save(recorder->encode(*game));
-            if (lastSaved) records->update(store->path(), false);
+            if (!lastSaved) return;
+            records->update(store->path(), false);
+            ReplayKeeper::prune(store->folder(), store->path().substr(store->folder().size() + 1));
         };
     } else {
         game->input.devices = &SystemDevices::instance();
     }
+    // The run under way when the session ends counts too. The recording on
+    // disk goes only once the replay and the records hold all of it.
+    auto endSession = [&] {
+        if (!records) return;
+        journal->flush(true);
+        if (lastSaved) records->update(store->path(), true);
+        if (lastSaved && records->countedAll()) journal->discard();
+    };
+    // The display gone, Xlib ends the process: the pass under way has not
+    // been played whole, so the recording on disk is left for the next start.
+    Shutdown::onLostDisplay([&] {
+        if (!records || report->passes() != recorder->passCount()) return;
+        session.saveRecording();
+        endSession();
+    });
 
     int status = FrameLoop::run(screen, *game, session);
-    // The run under way when the window closed counts too.
-    if (records && lastSaved) records->update(store->path(), true);
+    endSession();
+    Shutdown::onLostDisplay({});
 
     // A watched replay closed before its end has nothing to say.
     if (player && (options.verify || player->pass() >= player->passCount() ||
@@ -193,5 +230,5 @@ int main(int argc, char** argv) {
     game.reset();
     icon.reset();
     window.reset();
-    return status;
+    return Shutdown::exitStatus(status);
 }

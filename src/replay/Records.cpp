@@ -126,9 +126,12 @@ std::string Records::text() const {
         "# best_score and fastest_victory: score, seconds, date, replay;\n"
         "# furthest_wave: wave, date, replay; victory_replay: a replay with a victory.\n"
         "# counted_through: the newest replay whose runs are counted here.\n"
+        "# session_runs_counted: runs counted so far of a session still recorded.\n"
         "format " + std::to_string(kFormat) + "\n"
         "every_replay_counted " + (everyReplayCounted ? "yes" : "no") + "\n";
     if (!countedThrough.empty()) out += "counted_through " + countedThrough + "\n";
+    for (const auto& session : sessionRunsCounted)
+        out += "session_runs_counted " + session.first + " " + std::to_string(session.second) + "\n";
     for (const auto& speed : bySpeed) {
         const Tally& tally = speed.second;
         out += "\nspeed " + std::to_string(speed.first) + "\n";
@@ -188,6 +191,13 @@ bool Records::parse(const std::string& text, Records& records, std::string& erro
             throughSeen = true;
             continue;
         }
+        if (key == "session_runs_counted" && !tally) {
+            if (words.size() != 3 || !ReplayStore::isReplayName(words[1]) || !readNumber(words[2], value))
+                return fail("'session_runs_counted' needs a replay's file name and a count");
+            if (!read.sessionRunsCounted.emplace(words[1], value).second)
+                return fail("'session_runs_counted' given twice for " + words[1]);
+            continue;
+        }
         if (key == "speed") {
             if (words.size() != 2 || !readNumber(words[1], value) || value < 1 || value > 100)
                 return fail("a speed is 1 to 100 (percent)");
@@ -235,6 +245,13 @@ bool Records::parse(const std::string& text, Records& records, std::string& erro
     return true;
 }
 
+std::string Records::stageName(int wave, bool won) {
+    // The waves as the screens count them: nine of enemies, the boss, the way out.
+    if (wave <= 9) return "wave " + std::to_string(wave);
+    if (wave == 10) return "the boss";
+    return won ? "victory" : "the way out";
+}
+
 std::string Records::table() const {
     if (empty()) return "no records yet\n";
     std::vector<std::vector<std::string>> rows{{"record", "value", "date", "replay"}};
@@ -251,9 +268,12 @@ std::string Records::table() const {
         };
         victoryRow("best score", tally.bestScore);
         victoryRow("fastest victory", tally.fastest);
-        if (tally.furthest.set)
-            rows.push_back({"furthest wave" + at, "wave " + std::to_string(tally.furthest.wave),
+        if (tally.furthest.set) {
+            const bool won = std::find(tally.victoryReplays.begin(), tally.victoryReplays.end(),
+                                       tally.furthest.replay) != tally.victoryReplays.end();
+            rows.push_back({"furthest stage" + at, stageName(tally.furthest.wave, won),
                             tally.furthest.date, tally.furthest.replay});
+        }
         rows.push_back({"runs started" + at, std::to_string(tally.runs), "", ""});
         rows.push_back({"deaths" + at, std::to_string(tally.deaths), "", ""});
         rows.push_back({"victories" + at, std::to_string(tally.victories), "", ""});

@@ -64,6 +64,10 @@ public:
     /// unknown (records from before they kept it). A newer replay that no
     /// session has counted tells of runs that were never written here.
     std::string countedThrough;
+    /// For a session whose recording is still on disk beside its replay: how
+    /// many of its runs these records have counted. Recovering the recording
+    /// counts only the runs after those, so no run is counted twice.
+    std::map<std::string, unsigned long> sessionRunsCounted;
 
     /// Counts `run`, played at `speedPercent`, and takes each record it beats;
     /// an equal value leaves the earlier record standing.
@@ -92,4 +96,8 @@ public:
     /// The records as an aligned table, the full speed's rows first, then
     /// each assisted speed's rows marked with it; ends in a newline.
     std::string table() const;
+
+    /// The stage a run reached as the player saw it: "wave 7", "the boss",
+    /// and for the way out after the boss "victory" when `won`, else "the way out".
+    static std::string stageName(int wave, bool won);
 };

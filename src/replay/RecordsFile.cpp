@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 std::string RecordsFile::defaultPath() {
@@ -53,17 +54,28 @@ bool RecordsFile::update(const std::string& path, const std::string& replaysFold
     }
     Records& records = loaded.records;
     const std::vector<std::string> replays = ReplayStore::list(replaysFolder);
+    // A replay with its recording beside it is counted from that recording:
+    // by its session while it plays, or by the next start if it was cut short.
+    auto recorded = [&](const std::string& name) {
+        struct stat info;
+        return ::lstat(ReplayStore::recordingPathOf(replaysFolder + "/" + name).c_str(), &info) == 0;
+    };
     if (loaded.state != State::Read) {
         // Replays from before these records may hold runs they do not count.
         for (const std::string& name : replays)
-            if (name != ownReplay) records.everyReplayCounted = false;
+            if (name != ownReplay && !recorded(name)) records.everyReplayCounted = false;
     } else if (!records.countedThrough.empty()) {
         // A replay newer than the last one counted, not this session's: its
         // session never wrote its runs here (a failed write, a killed process).
         for (const std::string& name : replays)
-            if (name != ownReplay && ReplayStore::older(records.countedThrough, name))
+            if (name != ownReplay && !recorded(name) && ReplayStore::older(records.countedThrough, name))
                 records.everyReplayCounted = false;
     }
+    // What was counted of a session matters only while its recording is there.
+    for (auto session = records.sessionRunsCounted.begin(); session != records.sessionRunsCounted.end();)
+        session = session->first != ownReplay && !recorded(session->first)
+                      ? records.sessionRunsCounted.erase(session)
+                      : std::next(session);
     change(records);
     if (ReplayStore::isReplayName(ownReplay) &&
         (records.countedThrough.empty() || ReplayStore::older(records.countedThrough, ownReplay)))

@@ -1,5 +1,6 @@
 #include "ReplayFile.h"
 
+#include "Bytes.h"
 #include "UserFiles.h"
 
 #include <sys/stat.h>
@@ -20,20 +21,12 @@ namespace ReplayFile {
 
 namespace {
 
+using Bytes::putLittle;
+using Bytes::putVarint;
+using Reader = Bytes::Reader;
+
 // magic, format version, version length: the start of every format's header.
 constexpr std::size_t kFixedHeader = sizeof kMagic + 2 + 1;
-
-void putLittle(std::string& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-void putVarint(std::string& out, std::uint64_t value) {
-    while (value >= 0x80) {
-        out.push_back(static_cast<char>(value | 0x80));
-        value >>= 7;
-    }
-    out.push_back(static_cast<char>(value));
-}
 
 bool isYesNo(ReplayQuery::Kind kind) {
     return kind == ReplayQuery::Key || kind == ReplayQuery::Connected ||
@@ -44,59 +37,6 @@ bool hasSecond(ReplayQuery::Kind kind) {
     return kind == ReplayQuery::Button || kind == ReplayQuery::HasAxis ||
            kind == ReplayQuery::Axis;
 }
-
-// Reads within [at, end); every read checks the bytes left first, so no count
-// read from the file is trusted before it is held against them.
-class Reader {
-public:
-    Reader(const unsigned char* at, const unsigned char* end) : at(at), end(end) {}
-
-    std::size_t left() const { return static_cast<std::size_t>(end - at); }
-    bool done() const { return at == end; }
-
-    bool byte(std::uint8_t& value) {
-        if (at == end) return false;
-        value = *at++;
-        return true;
-    }
-    bool little(std::uint64_t& value, int bytes) {
-        if (left() < static_cast<std::size_t>(bytes)) return false;
-        value = 0;
-        for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(*at++) << (8 * i);
-        return true;
-    }
-    // Unsigned LEB128 of at most 32 bits, in its shortest form.
-    bool varint(std::uint32_t& value) {
-        std::uint64_t result = 0;
-        for (int i = 0; i < 5; ++i) {
-            if (at == end) return false;
-            const std::uint8_t b = *at++;
-            result |= static_cast<std::uint64_t>(b & 0x7f) << (7 * i);
-            if (!(b & 0x80)) {
-                if (i > 0 && b == 0) return false;
-                if (result > 0xffffffffu) return false;
-                value = static_cast<std::uint32_t>(result);
-                return true;
-            }
-        }
-        return false;
-    }
-    bool bytes(std::string& out, std::size_t size) {
-        if (left() < size) return false;
-        out.assign(reinterpret_cast<const char*>(at), size);
-        at += size;
-        return true;
-    }
-    Reader take(std::size_t size) {
-        Reader part(at, at + size);
-        at += size;
-        return part;
-    }
-
-private:
-    const unsigned char* at;
-    const unsigned char* end;
-};
 
 bool parsePass(Reader in, ReplayPass& pass, std::string& problem) {
     std::uint8_t flags = 0;
@@ -139,8 +79,38 @@ bool parsePass(Reader in, ReplayPass& pass, std::string& problem) {
     return true;
 }
 
-// The stream and the digest: everything the payload holds after the seed.
-bool parseStream(Reader& in, ReplayData& data, std::string& error) {
+// Format 3's end: a flags byte (bit 0: interrupted), then the checkpoints,
+// each after the one before and none after the last pass.
+bool parseInterruption(Reader& in, std::uint64_t passes, ReplayData& data, std::string& error) {
+    std::uint8_t flags = 0;
+    std::uint32_t count = 0;
+    // A checkpoint takes at least nine bytes.
+    if (!in.byte(flags) || (flags & ~1u) || !in.varint(count) || count > in.left() / 9) {
+        error = "the replay is damaged: its interruption mark is malformed";
+        return false;
+    }
+    data.interrupted = flags & 1;
+    data.checkpoints.resize(count);
+    std::uint64_t previous = 0;
+    for (ReplayCheckpoint& checkpoint : data.checkpoints) {
+        std::uint32_t pass = 0;
+        if (!in.varint(pass) || !in.little(checkpoint.digest, 8) || pass <= previous ||
+            pass > passes) {
+            error = "the replay is damaged: a checkpoint is out of order or beyond its passes";
+            return false;
+        }
+        checkpoint.pass = previous = pass;
+    }
+    if (!in.done()) {
+        error = "the replay is damaged: its stream does not end where its header says";
+        return false;
+    }
+    return true;
+}
+
+// The stream and the digest: everything the payload holds after the seed;
+// in format 3, the interruption mark and the checkpoints after them.
+bool parseStream(Reader& in, std::uint64_t format, ReplayData& data, std::string& error) {
     std::uint32_t kindCount = 0;
     // A pass kind takes at least two bytes: its length and its flags.
     if (!in.varint(kindCount) || kindCount > in.left() / 2) {
@@ -190,11 +160,12 @@ bool parseStream(Reader& in, ReplayData& data, std::string& error) {
     }
 
     std::uint64_t digest = 0;
-    if (!in.little(digest, 8) || !in.done()) {
+    if (!in.little(digest, 8) || (format < 3 && !in.done())) {
         error = "the replay is damaged: its stream does not end where its header says";
         return false;
     }
     data.digest = digest;
+    if (format >= 3 && !parseInterruption(in, passes, data, error)) return false;
     return true;
 }
 
@@ -215,7 +186,9 @@ std::string encodePass(const ReplayPass& pass) {
 std::string encode(const std::string& version, std::uint16_t rulesVersion,
                    std::uint8_t speedPercent, std::uint32_t seed,
                    const std::vector<std::string>& passKinds, const std::vector<ReplayRun>& runs,
-                   std::uint64_t digest) {
+                   std::uint64_t digest, bool interrupted,
+                   const std::vector<ReplayCheckpoint>& checkpoints) {
+    const bool formatThree = interrupted || !checkpoints.empty();
     std::string payload;
     putLittle(payload, seed, 4);
     putVarint(payload, passKinds.size());
@@ -229,9 +202,17 @@ std::string encode(const std::string& version, std::uint16_t rulesVersion,
         putVarint(payload, run.count);
     }
     putLittle(payload, digest, 8);
+    if (formatThree) {
+        payload.push_back(interrupted ? 1 : 0);
+        putVarint(payload, checkpoints.size());
+        for (const ReplayCheckpoint& checkpoint : checkpoints) {
+            putVarint(payload, checkpoint.pass);
+            putLittle(payload, checkpoint.digest, 8);
+        }
+    }
 
     std::string out(kMagic, sizeof kMagic);
-    putLittle(out, kFormatVersion, 2);
+    putLittle(out, formatThree ? kFormatVersion : kFormatUninterrupted, 2);
     out.push_back(static_cast<char>(version.size()));
     out += version;
     putLittle(out, rulesVersion, 2);
@@ -247,7 +228,16 @@ std::string encode(const ReplayData& data) {
     kinds.reserve(data.kinds.size());
     for (const ReplayPass& pass : data.kinds) kinds.push_back(encodePass(pass));
     return encode(data.gameVersion, data.rulesVersion, data.speedPercent, data.seed, kinds,
-                  data.runs, data.digest);
+                  data.runs, data.digest, data.interrupted, data.checkpoints);
+}
+
+bool decodePass(const std::string& bytes, ReplayPass& pass, std::string& problem) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.empty()) {
+        problem = "it is empty";
+        return false;
+    }
+    return parsePass(Reader(begin, begin + bytes.size()), pass, problem);
 }
 
 bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
@@ -285,7 +275,7 @@ bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
         return false;
     }
     const std::string ours = gameVersion();
-    if (format != 1 && format != kFormatVersion) {
+    if (format < 1 || format > kFormatVersion) {
         error = "written by Quillmarsh " + version + " in replay format " + std::to_string(format) +
                 "; Quillmarsh " + ours + " reads replay formats 1 to " +
                 std::to_string(kFormatVersion);
@@ -349,7 +339,7 @@ bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
         error = "the replay is damaged: it has no seed";
         return false;
     }
-    if (!parseStream(payload, decoded, error)) return false;
+    if (!parseStream(payload, format, decoded, error)) return false;
     decoded.gameVersion = version;
     decoded.rulesVersion = static_cast<std::uint16_t>(rules);
     decoded.speedPercent = speed;

@@ -42,6 +42,17 @@ struct ReplayRun {
     std::uint32_t count = 0;
 };
 
+/// The game's digest after pass `pass`, kept where a recording was cut into
+/// chunks, so that an interrupted replay can be checked along the way.
+struct ReplayCheckpoint {
+    std::uint64_t pass = 0;
+    std::uint64_t digest = 0;
+
+    bool operator==(const ReplayCheckpoint& other) const {
+        return pass == other.pass && digest == other.digest;
+    }
+};
+
 namespace ReplayFile {
 
 /// The version of the game's rules: what a pass does with the answers it is
@@ -61,6 +72,11 @@ struct ReplayData {
     std::vector<ReplayPass> kinds;  ///< the distinct passes, each once
     std::vector<ReplayRun> runs;    ///< the session, as runs of those passes
     std::uint64_t digest = 0;       ///< GameDigest of the game after the last pass
+    /// The session was cut short (a crash, a kill, a power cut) and this was
+    /// recovered from its recording up to the last whole chunk.
+    bool interrupted = false;
+    /// The digests at the chunk ends of an interrupted session, by pass.
+    std::vector<ReplayCheckpoint> checkpoints;
 
     /// Number of passes the runs add up to.
     std::uint64_t passCount() const;
@@ -70,8 +86,13 @@ namespace ReplayFile {
 
 /// The first eight bytes of every replay.
 constexpr char kMagic[8] = {'Q', 'M', 'R', 'E', 'P', 'L', 'A', 'Y'};
-/// The layout this program writes; it reads this one and format 1.
-constexpr std::uint16_t kFormatVersion = 2;
+/// The layout this program writes; it reads this one and the ones before.
+/// Format 3 is format 2 with an interruption mark and checkpoints after the
+/// digest: only an interrupted replay needs it, so every other replay is
+/// still written in format 2, which earlier releases read.
+constexpr std::uint16_t kFormatVersion = 3;
+/// The layout of a replay that is not interrupted.
+constexpr std::uint16_t kFormatUninterrupted = 2;
 /// The rules version of every format-1 file: only Quillmarsh 1.0.0 wrote them.
 constexpr std::uint16_t kFormatOneRules = 1;
 /// The release that wrote format 1.
@@ -123,13 +144,19 @@ inline bool isGameSpeed(unsigned percent) {
     return percent >= 50 && percent <= 100 && percent % 10 == 0;
 }
 
-/// The whole file, from pass kinds already in their bytes (encodePass).
+/// The whole file, from pass kinds already in their bytes (encodePass). With
+/// `interrupted` or any checkpoint it is written in format 3.
 std::string encode(const std::string& gameVersion, std::uint16_t rulesVersion,
                    std::uint8_t speedPercent, std::uint32_t seed,
                    const std::vector<std::string>& passKinds, const std::vector<ReplayRun>& runs,
-                   std::uint64_t digest);
+                   std::uint64_t digest, bool interrupted = false,
+                   const std::vector<ReplayCheckpoint>& checkpoints = {});
 /// The whole file of `data`.
 std::string encode(const ReplayData& data);
+
+/// Reads one pass kind's bytes (encodePass). False with what is wrong in
+/// `problem` when they are not a pass.
+bool decodePass(const std::string& bytes, ReplayPass& pass, std::string& problem);
 
 /// Reads a whole file's bytes. False with one sentence in `error` when they
 /// are not a replay this game can play.

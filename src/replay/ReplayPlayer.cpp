@@ -101,6 +101,20 @@ float ReplayPlayer::getAxisPosition(unsigned id, int axis) const {
     return position;
 }
 
+void ReplayPlayer::afterPass(const Game& game) {
+    if (desynchronised() || nextCheckpoint == replay.checkpoints.size()) return;
+    const ReplayCheckpoint& checkpoint = replay.checkpoints[nextCheckpoint];
+    if (checkpoint.pass != passNumber) return;
+    ++nextCheckpoint;
+    const std::uint64_t digest = GameDigest::of(game);
+    if (digest == checkpoint.digest) return;
+    left = true;
+    desyncPass = passNumber;
+    problemText = "after pass " + std::to_string(passNumber) + ", the game's digest is " +
+                  GameDigest::hex(digest) + " where the replay has " +
+                  GameDigest::hex(checkpoint.digest);
+}
+
 bool ReplayPlayer::finish(const Game& game) {
     if (!desynchronised() && passComplete()) {
         if (passNumber < totalPasses) {
@@ -123,5 +137,9 @@ bool ReplayPlayer::finish(const Game& game) {
     }
     verdictText = "replay verified: " + std::to_string(passNumber) + " passes, digest " +
                   GameDigest::hex(replay.digest) + " matches";
+    if (replay.interrupted) {
+        verdictText += ", and " + std::to_string(nextCheckpoint) +
+                       " checkpoints; interrupted at pass " + std::to_string(passNumber);
+    }
     return true;
 }

@@ -33,6 +33,10 @@ public:
     bool hasAxis(unsigned id, int axis) const override;
     float getAxisPosition(unsigned id, int axis) const override;
 
+    /// After each pass: at a checkpoint of an interrupted replay, checks
+    /// `game`'s digest against the one recorded there.
+    void afterPass(const Game& game);
+
     /// After the last pass: true when every recorded pass was played as
     /// recorded and `game`'s digest is the recorded one. Sets verdict().
     bool finish(const Game& game);
@@ -43,7 +47,9 @@ public:
     std::uint64_t desynchronisedAt() const { return desyncPass; }
     /// What differed, with the pass number; empty while nothing did.
     const std::string& problem() const { return problemText; }
-    /// One line after finish(): "replay verified: ..." or "replay desynchronised at pass ...".
+    /// One line after finish(): "replay verified: ..." (ending in
+    /// "interrupted at pass N" for an interrupted replay) or "replay
+    /// desynchronised at pass ...".
     const std::string& verdict() const { return verdictText; }
 
     /// The pass under way (0 before the first).
@@ -63,6 +69,7 @@ private:
     std::uint64_t totalPasses;
     std::uint64_t passNumber = 0;
     std::size_t runIndex = 0;
+    std::size_t nextCheckpoint = 0;
     std::uint32_t leftInRun = 0;
     const ReplayPass* current = nullptr;
     mutable std::size_t nextQuery = 0;

@@ -2,6 +2,7 @@
 
 #include "GameDigest.h"
 
+#include <algorithm>
 #include <cstring>
 
 ReplayRecorder::ReplayRecorder(Devices& devices, std::uint32_t seed, std::uint8_t speedPercent)
@@ -107,6 +108,30 @@ std::string ReplayRecorder::encode(const Game& game) const {
         allRuns.push_back(ReplayRun{kind, 1});
     }
     return encodeWith(allKinds, allRuns, digest);
+}
+
+void ReplayRecorder::passesSince(std::uint64_t fromPass, std::uint32_t knownKinds,
+                                 std::vector<std::string>& newKinds,
+                                 std::vector<ReplayRun>& tailRuns) const {
+    newKinds.clear();
+    tailRuns.clear();
+    if (passes <= fromPass) return;
+    for (std::size_t k = knownKinds; k < kinds.size(); ++k) newKinds.push_back(kinds[k]);
+    // The open pass is not in the runs yet; it is the last pass.
+    const std::uint32_t openKind = kindOfOpenPass();
+    if (openKind == kinds.size() && openKind >= knownKinds)
+        newKinds.emplace_back(reinterpret_cast<const char*>(open.data()), used);
+    tailRuns.push_back(ReplayRun{openKind, 1});
+    std::uint64_t left = passes - fromPass - 1;
+    for (auto run = runs.rbegin(); run != runs.rend() && left > 0; ++run) {
+        const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(run->count, left));
+        if (tailRuns.back().kind == run->kind)
+            tailRuns.back().count += count;
+        else
+            tailRuns.push_back(ReplayRun{run->kind, count});
+        left -= count;
+    }
+    std::reverse(tailRuns.begin(), tailRuns.end());
 }
 
 std::string ReplayRecorder::encodeWith(const std::vector<std::string>& passKinds,

@@ -43,6 +43,13 @@ public:
     /// after the current pass's update.
     std::string encode(const Game& game) const;
 
+    /// The passes after the first `fromPass`, the open one included, as runs
+    /// of pass kinds, for writing a recording down as it goes. `newKinds` gets
+    /// the bytes of the kinds numbered `knownKinds` and above: the ones those
+    /// passes bring. Call it after a pass, as encode().
+    void passesSince(std::uint64_t fromPass, std::uint32_t knownKinds,
+                     std::vector<std::string>& newKinds, std::vector<ReplayRun>& tailRuns) const;
+
     /// Passes begun so far.
     std::uint64_t passCount() const { return passes; }
     /// The seed given at construction.

@@ -1,6 +1,5 @@
 #include "ReplayStore.h"
 
-#include "RecordsFile.h"
 #include "ReplayFile.h"
 #include "UserFiles.h"
 
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <set>
 #include <utility>
 
 namespace {
@@ -85,39 +83,34 @@ bool ReplayStore::older(const std::string& a, const std::string& b) {
     return age(a) < age(b);
 }
 
+std::string ReplayStore::recordingPathOf(const std::string& replayPath) {
+    return replayPath + kRecordingSuffix;
+}
+
+bool ReplayStore::isRecordingName(const std::string& name) {
+    const std::size_t suffix = std::string(kRecordingSuffix).size();
+    return name.size() > suffix &&
+           name.compare(name.size() - suffix, suffix, kRecordingSuffix) == 0 &&
+           isReplayName(name.substr(0, name.size() - suffix));
+}
+
 void ReplayStore::chooseName() {
-    filePath = UserFiles::unusedPath(folderPath + "/" + stamp(start), ReplayFile::kExtension);
+    filePath = UserFiles::unusedPath(folderPath + "/" + stamp(start), ReplayFile::kExtension,
+                                     kRecordingSuffix);
+}
+
+bool ReplayStore::claimName(std::string& error) {
+    if (!UserFiles::makeFolders(folderPath, error)) return false;
+    if (filePath.empty()) chooseName();
+    return true;
 }
 
 bool ReplayStore::save(const std::string& bytes) {
     std::string error;
-    bool saved = UserFiles::makeFolders(folderPath, error);
-    if (saved) {
-        if (filePath.empty()) chooseName();
-        saved = UserFiles::writeAtomically(filePath, bytes, error);
-    }
+    const bool saved = claimName(error) && UserFiles::writeAtomically(filePath, bytes, error);
     if (!saved) {
         if (!complained) std::printf("Replays are not saved: %s\n", error.c_str());
         complained = true;
-        return false;
     }
-    prune();
-    return true;
-}
-
-void ReplayStore::prune() const {
-    // Only records that have counted every replay can tell a victory from the
-    // rest without playing them all; in doubt, nothing is deleted.
-    const RecordsFile::Loaded records = RecordsFile::read(RecordsFile::besideReplays(folderPath));
-    if (records.state != RecordsFile::State::Read || !records.records.everyReplayCounted) return;
-    std::set<std::string> kept = records.records.replaysToKeep();
-    kept.insert(filePath.substr(folderPath.size() + 1));
-    std::vector<std::string> names = list(folderPath);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const std::string& name) { return kept.count(name) > 0; }),
-                names.end());
-    // This session's file is the newest; the others make up the rest.
-    if (names.size() < kKept) return;
-    const std::size_t excess = names.size() - (kKept - 1);
-    for (std::size_t i = 0; i < excess; ++i) ::unlink((folderPath + "/" + names[i]).c_str());
+    return saved;
 }

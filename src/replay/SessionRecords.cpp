@@ -18,15 +18,20 @@ void SessionRecords::update(const std::string& replayPath, bool sessionOver) {
     if (!sessionOver && !runs.empty() && runs.back().end == Records::Run::End::Open) runs.pop_back();
     // A session that ends without a run to count still writes once, so the
     // records know its replay was counted and later sessions keep pruning.
-    if (runs.size() <= runsCounted && (wroteOnce || !sessionOver)) return;
+    if (runs.size() <= runsCounted && (wroteOnce || !sessionOver)) {
+        allCounted = sessionOver;
+        return;
+    }
 
     std::string message;
     const bool written = RecordsFile::update(path, folder, name, [&](Records& records) {
         for (std::size_t i = runsCounted; i < runs.size(); ++i) records.add(speedPercent, runs[i]);
+        records.sessionRunsCounted[name] = runs.size();
     }, message);
     // Runs that could not be written are tried again with the next ones.
     if (written) runsCounted = runs.size();
     wroteOnce = wroteOnce || written;
     if (!message.empty() && (written || !complained)) std::printf("%s\n", message.c_str());
     complained = complained || !written;
+    allCounted = written && sessionOver;
 }

@@ -22,6 +22,10 @@ public:
     /// no run to count, so that they name its replay as counted.
     void update(const std::string& replayPath, bool sessionOver);
 
+    /// After update() with `sessionOver`: every run of the session is in the
+    /// records file. Until then its recording must stay, to count the rest.
+    bool countedAll() const { return allCounted; }
+
 private:
     const ReplayReport& report;
     int speedPercent;
@@ -29,4 +33,5 @@ private:
     std::size_t runsCounted = 0;
     bool wroteOnce = false;  ///< the records then name this session's replay as counted
     bool complained = false;
+    bool allCounted = false;
 };

@@ -45,10 +45,12 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string unusedPath(const std::string& base, const std::string& extension) {
-    auto taken = [](const std::string& path) {
+std::string unusedPath(const std::string& base, const std::string& extension,
+                       const std::string& alsoFree) {
+    auto taken = [&](const std::string& path) {
         struct stat info;
-        return ::lstat(path.c_str(), &info) == 0;
+        return ::lstat(path.c_str(), &info) == 0 ||
+               (!alsoFree.empty() && ::lstat((path + alsoFree).c_str(), &info) == 0);
     };
     std::string path = base + extension;
     for (int suffix = 2; taken(path) && suffix < 1000000; ++suffix)

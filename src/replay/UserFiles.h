@@ -17,8 +17,10 @@ std::string folderOf(const std::string& path);
 
 /// `base` + `extension` if nothing is at that path yet, else the first free
 /// one of `base`-2 + `extension`, -3 and so on (after a million, the last
-/// tried). A file may still appear there before it is written.
-std::string unusedPath(const std::string& base, const std::string& extension = "");
+/// tried). With `alsoFree`, that path with `alsoFree` appended must be free
+/// too. A file may still appear there before it is written.
+std::string unusedPath(const std::string& base, const std::string& extension = "",
+                       const std::string& alsoFree = "");
 
 /// Makes `path` and any missing parents (mode 0700 for new ones). On failure,
 /// returns false and says why in `error`.

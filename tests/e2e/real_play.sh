@@ -23,19 +23,6 @@ fail() {
 started=$(date +%s)
 start_game
 
-# Takes a screenshot named $1; px reads pixels of the window from the last one.
-snap() {
-  shot="$work/$1.png"
-  import -window root "$shot"
-  local geometry
-  geometry=$(xwininfo -id "$wid")
-  x0=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-  y0=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
-}
-px() {
-  local x=$((x0 + $1)) y=$((y0 + $2))
-  /usr/bin/convert "$shot" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
-}
 expect_px() {  # x y colour what
   local seen
   seen=$(px "$1" "$2")
@@ -43,55 +30,18 @@ expect_px() {  # x y colour what
 }
 
 paper=222,238,214
-stone=78,74,78
 black=0,0,0
 # Spots of the 800x600 window (twice the arena's pixels): open air high on
-# the left and right, and the entrance in the ceiling above the pedestal.
+# the left and right (the entrance above the pedestal is in the library).
 # The arena view starts at its row 2: window y = 2 * (arena y - 2).
 air_left="120 96"
 air_right="680 96"
-entrance="320 16"
 
 # The game-over darkness leaves a circle of 50 arena pixels around the body:
 # both high spots, 280 apart, cannot be lit at once.
 is_game_over() {
   snap "$1"
   [ "$(px $air_left)" = "$black" ] && [ "$(px $air_right)" = "$black" ]
-}
-
-# Window x of the player's blue hood (the only pixels of that colour) over the
-# central platform in the last screenshot, or nothing.
-hood_x() {
-  /usr/bin/convert "$shot" -crop "288x80+$((x0 + 256))+$((y0 + 150))" +repage txt:- |
-    awk -F'[,: ]+' '/#597DCE/ {sum += $1; n++} END {if (n) print int(sum / n) + 256}'
-}
-
-# The projectile rests on the pedestal (window x 400) above a walking
-# player's head: taps towards it until the player stands below it, then jumps
-# straight up. Taking it closes the entrance. A tap walks the player for as
-# many frames as the key happens to be down, more on a busy machine: each
-# turn back halves the tap, so the player closes in instead of swinging
-# across the pedestal.
-take_projectile() {
-  local step x key last="" tap=0.03
-  for step in $(seq 1 40); do
-    snap "pedestal_$1_$step"
-    [ "$(px $entrance)" = "$stone" ] && return 0
-    x=$(hood_x)
-    [ -n "$x" ] || fail "the player is not on the central platform ($1)"
-    if [ "$x" -ge 394 ] && [ "$x" -le 406 ]; then
-      hold w 0.25
-    else
-      if [ "$x" -lt 394 ]; then key=d; else key=a; fi
-      if [ -n "$last" ] && [ "$key" != "$last" ]; then
-        tap=$(awk -v t="$tap" 'BEGIN { t /= 2; if (t < 0.01) t = 0.01; print t }')
-      fi
-      last=$key
-      hold "$key" "$tap"
-    fi
-    sleep 0.4
-  done
-  fail "the entrance did not close: no projectile taken ($1)"
 }
 
 # Waits by the right wall, where every other zombie of the first wave appears,

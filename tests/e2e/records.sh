@@ -61,8 +61,8 @@ run_without_display --rebuild-records
 # 3. The rebuild: one line per replay (standard output is no terminal here).
 run --rebuild-records
 [ "$status" -eq 0 ] || { cat "$work/run.out"; fail "--rebuild-records exited with $status"; }
-expect_line "[1/3] 2026-12-14_10-00-00.qmreplay: verified, 2 runs, furthest wave 4"
-expect_line "[2/3] 2026-12-15_17-30-05.qmreplay: verified, 1 run, furthest wave 11, victory: score 1100, time 499 seconds"
+expect_line "[1/3] 2026-12-14_10-00-00.qmreplay: verified, 2 runs, furthest: wave 4"
+expect_line "[2/3] 2026-12-15_17-30-05.qmreplay: verified, 1 run, furthest: victory, victory: score 1100, time 499 seconds"
 expect_line "[3/3] 2026-12-16_01-00-00.qmreplay: not counted:"
 expect_line "records rebuilt from 2 of 3 replays"
 cat "$work/run.out"
@@ -71,7 +71,7 @@ cat "$work/run.out"
 run_without_display --records
 [ "$status" -eq 0 ] || fail "--records: status $status"
 for row in "best score +score 1100, time 499 s +2026-12-15 +2026-12-15_17-30-05.qmreplay" \
-           "fastest victory +score 1100, time 499 s" "furthest wave +wave 11 +2026-12-15" \
+           "fastest victory +score 1100, time 499 s" "furthest stage +victory +2026-12-15" \
            "runs started +3" "deaths +1" "victories +1"; do
   grep -qE "^$row\$|^$row " "$work/run.out" || { cat "$work/run.out"; fail "no row '$row'"; }
 done

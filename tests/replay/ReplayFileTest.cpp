@@ -115,9 +115,13 @@ TEST(ReplayFile, ReadsTheRulesAndSpeedOfEveryFormat) {
     ReplayData formatOne = sample();
     formatOne.gameVersion = "1.0.0";
     formatOne.speedPercent = 70;  // not in the file: format 1 has no game speed
+    ReplayData interrupted = sample();
+    interrupted.interrupted = true;
+    interrupted.checkpoints = {{60, 1}, {120, 0xfedcba9876543210ull}, {70004, sample().digest}};
     const Case cases[] = {
         {"later release, same rules, 70 %", ReplayFile::encode(laterRelease), "1.4.0", 70},
         {"format 1", inFormatOne(formatOne), "1.0.0", 100},
+        {"format 3, interrupted", ReplayFile::encode(interrupted), ReplayFile::gameVersion(), 100},
     };
     for (const Case& c : cases) {
         ReplayData back;
@@ -128,6 +132,12 @@ TEST(ReplayFile, ReadsTheRulesAndSpeedOfEveryFormat) {
         EXPECT_EQ(back.speedPercent, c.speed) << c.name;
         EXPECT_EQ(back.kinds, sample().kinds) << c.name;
         EXPECT_EQ(back.digest, sample().digest) << c.name;
+        const bool isInterrupted = c.bytes == ReplayFile::encode(interrupted);
+        EXPECT_EQ(back.interrupted, isInterrupted) << c.name;
+        EXPECT_EQ(back.checkpoints, isInterrupted ? interrupted.checkpoints
+                                                  : std::vector<ReplayCheckpoint>()) << c.name;
+        // Only an interrupted replay needs format 3; the others stay readable by format-2 readers.
+        EXPECT_EQ(static_cast<int>(c.bytes[8]), isInterrupted ? 3 : c.gameVersion == "1.0.0" ? 1 : 2) << c.name;
     }
 }
 
@@ -186,11 +196,11 @@ const BadFile kBadFiles[] = {
     {"LaterFormat",
      [] {
          std::string bytes = withVersion("2.4.1");
-         putLittle(bytes, 8, 3, 2);
+         putLittle(bytes, 8, 4, 2);
          return bytes;
      },
-     "written by Quillmarsh 2.4.1 in replay format 3; Quillmarsh " + kOurs +
-         " reads replay formats 1 to 2"},
+     "written by Quillmarsh 2.4.1 in replay format 4; Quillmarsh " + kOurs +
+         " reads replay formats 1 to 3"},
     {"OtherRulesVersion",
      [] {
          ReplayData data = sample();
@@ -265,6 +275,31 @@ const BadFile kBadFiles[] = {
     {"QueryCutShort",
      [] { return withPayload(std::string(4, '\0') + varint(1) + varint(3) + "\1\5\x80" + varint(0) + std::string(8, '\0')); },
      "in pass kind 0, query 1 is malformed"},
+    {"CheckpointBeyondTheLastPass",
+     [] {
+         ReplayData data = sample();
+         data.interrupted = true;
+         data.checkpoints = {{60, 1}, {70005, 2}};
+         return ReplayFile::encode(data);
+     },
+     "a checkpoint is out of order or beyond its passes"},
+    {"CheckpointsOutOfOrder",
+     [] {
+         ReplayData data = sample();
+         data.interrupted = true;
+         data.checkpoints = {{120, 1}, {60, 2}};
+         return ReplayFile::encode(data);
+     },
+     "a checkpoint is out of order or beyond its passes"},
+    {"UnknownInterruptionFlags",
+     [] {
+         ReplayData data = sample();
+         data.interrupted = true;
+         std::string bytes = ReplayFile::encode(data);
+         bytes[bytes.size() - 8 - 2] = 6;
+         return resealed(bytes);
+     },
+     "its interruption mark is malformed"},
     {"StreamShorterThanItsHeaderSays",
      [] { return withPayload(std::string(4, '\0') + varint(0) + varint(0) + std::string(8, '\0') + "extra"); },
      "its stream does not end where its header says"},

@@ -6,6 +6,7 @@
 #include "Game.h"
 #include "InputBot.h"
 #include "RecordsFile.h"
+#include "ReplayKeeper.h"
 #include "ReplayReport.h"
 #include "ReplayStore.h"
 #include "SessionRecords.h"
@@ -112,11 +113,12 @@ TEST_F(ReplayStoreTest, KeepsTheNewestTwentyAndLeavesOtherFilesAlone) {
 
     ReplayStore store(folder, kStart);
     ASSERT_TRUE(store.save("now"));
+    ReplayKeeper::prune(folder, "2026-12-15_17-30-05.qmreplay");
 
     std::vector<std::string> expected(older.begin() + 6, older.end());
     expected.push_back("2026-12-15_17-30-05.qmreplay");
     EXPECT_EQ(ReplayStore::list(folder), expected);
-    EXPECT_EQ(expected.size(), ReplayStore::kKept);
+    EXPECT_EQ(expected.size(), ReplayKeeper::kKept);
     EXPECT_EQ(expected.front(), "2026-12-15_16-35-05-2.qmreplay");
     for (const std::string& name : others) EXPECT_EQ(read(folder + "/" + name), "old") << name;
     struct stat info;
@@ -166,6 +168,7 @@ TEST_F(ReplayStoreTest, NeverDeletesARecordOrAVictoryNorAnythingWhenTheRecordsAr
 
         ReplayStore store(folder, kStart);
         ASSERT_TRUE(store.save("now"));
+        ReplayKeeper::prune(folder, "2026-12-15_17-30-05.qmreplay");
 
         std::vector<std::string> expected = c.kept;
         expected.push_back("2026-12-15_17-30-05.qmreplay");
@@ -227,12 +230,13 @@ TEST_F(ReplayStoreTest, AVictoryTheRecordsNeverCountedIsKeptAndARunlessSessionKe
                 records.update(store.path(), false);
                 records.update(store.path(), true);
             }
+            ReplayKeeper::prune(folder, name);
         }
 
         // The first session holds the furthest wave; of the rest the newest 20 stay.
         std::vector<std::string> expected = sessions;
         if (!c.pruningStops) {
-            expected.assign(sessions.end() - ReplayStore::kKept, sessions.end());
+            expected.assign(sessions.end() - ReplayKeeper::kKept, sessions.end());
             expected.insert(expected.begin(), sessions[0]);
         }
         EXPECT_EQ(ReplayStore::list(folder), expected);

@@ -134,6 +134,7 @@ inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
         canvas.target().clear(kReplayClearColour);
         game.draw(canvas.target());
         canvas.display();
+        player.afterPass(game);
         report.afterPass();
     }
     PlaybackResult result;

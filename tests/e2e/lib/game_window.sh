@@ -148,3 +148,56 @@ close_and_check() {
   [ "$status" -eq 0 ] || fail "exit status $status ($1)"
   sanitizer_clean "$work/err.txt" || fail "sanitizer report on standard error ($1)"
 }
+
+# Takes a screenshot named $1; px reads pixels of the window from the last one.
+snap() {
+  shot="$work/$1.png"
+  import -window root "$shot"
+  local geometry
+  geometry=$(xwininfo -id "$wid")
+  x0=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+  y0=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+}
+px() {
+  local x=$((x0 + $1)) y=$((y0 + $2))
+  /usr/bin/convert "$shot" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
+}
+stone=78,74,78
+# The entrance in the ceiling above the pedestal, in an 800x600 window (twice
+# the arena's pixels; the view starts at the arena's row 2).
+entrance="320 16"
+
+# Window x of the player's blue hood (the only pixels of that colour) over the
+# central platform in the last screenshot, or nothing.
+hood_x() {
+  /usr/bin/convert "$shot" -crop "288x80+$((x0 + 256))+$((y0 + 150))" +repage txt:- |
+    awk -F'[,: ]+' '/#597DCE/ {sum += $1; n++} END {if (n) print int(sum / n) + 256}'
+}
+
+# The projectile rests on the pedestal (window x 400) above a walking
+# player's head: taps towards it until the player stands below it, then jumps
+# straight up. Taking it closes the entrance. A tap walks the player for as
+# many frames as the key happens to be down, more on a busy machine: each
+# turn back halves the tap, so the player closes in instead of swinging
+# across the pedestal.
+take_projectile() {
+  local step x key last="" tap=0.03
+  for step in $(seq 1 40); do
+    snap "pedestal_$1_$step"
+    [ "$(px $entrance)" = "$stone" ] && return 0
+    x=$(hood_x)
+    [ -n "$x" ] || fail "the player is not on the central platform ($1)"
+    if [ "$x" -ge 394 ] && [ "$x" -le 406 ]; then
+      hold w 0.25
+    else
+      if [ "$x" -lt 394 ]; then key=d; else key=a; fi
+      if [ -n "$last" ] && [ "$key" != "$last" ]; then
+        tap=$(awk -v t="$tap" 'BEGIN { t /= 2; if (t < 0.01) t = 0.01; print t }')
+      fi
+      last=$key
+      hold "$key" "$tap"
+    fi
+    sleep 0.4
+  done
+  fail "the entrance did not close: no projectile taken ($1)"
+}

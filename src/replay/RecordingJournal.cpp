@@ -1,0 +1,336 @@
+#include "RecordingJournal.h"
+
+#include "Bytes.h"
+#include "GameDigest.h"
+#include "ReplayRecorder.h"
+#include "UserFiles.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'M', 'R', 'E', 'C', 'O', 'R', 'D'};
+constexpr std::uint16_t kFormat = 1;
+// A chunk's size field, then its checksum after the payload.
+constexpr std::size_t kChunkFrame = 4 + 8;
+// No chunk the game writes comes near this; a larger size is damage.
+constexpr std::uint64_t kMaxChunkBytes = 1u << 20;
+constexpr std::uint8_t kSessionOver = 1;
+
+using Bytes::putLittle;
+using Bytes::putVarint;
+
+bool flushFolderOf(const std::string& path) {
+    const int folder = ::open(UserFiles::folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0) return false;
+    const bool synced = ::fsync(folder) == 0;
+    ::close(folder);
+    return synced;
+}
+
+std::string header(const std::string& version, std::uint16_t rules, std::uint8_t speed,
+                   std::uint32_t seed) {
+    std::string out(kMagic, sizeof kMagic);
+    putLittle(out, kFormat, 2);
+    out.push_back(static_cast<char>(version.size()));
+    out += version;
+    putLittle(out, rules, 2);
+    out.push_back(static_cast<char>(speed));
+    putLittle(out, seed, 4);
+    putLittle(out, ReplayFile::fnv1a(out.data(), out.size()), 8);
+    return out;
+}
+
+}  // namespace
+
+RecordingJournal::RecordingJournal(const ReplayRecorder& recorder, const Game& game,
+                                   const ReplayReport& report)
+    : recorder(recorder), game(game), report(report) {}
+
+RecordingJournal::~RecordingJournal() {
+    if (syncer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(syncMutex);
+            stopping = true;
+        }
+        syncWanted.notify_one();
+        syncer.join();
+    }
+    if (fd >= 0) ::close(fd);
+}
+
+// The file is made under a name no reader looks at, locked, given its header
+// and only then renamed into place: a reader never finds it unlocked.
+bool RecordingJournal::start(const std::string& path, std::string& error) {
+    std::string temporary = path + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = "cannot write in the folder of " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    temporary = name.data();
+    const std::string bytes = header(ReplayFile::gameVersion(), ReplayFile::kRulesVersion,
+                                     recorder.speedPercent(), recorder.seed());
+    const bool made = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && append(bytes) &&
+                      ::fdatasync(fd) == 0 && ::fchmod(fd, 0644) == 0 &&
+                      ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!made) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        fd = -1;
+        return false;
+    }
+    flushFolderOf(path);
+    filePath = path;
+    goodSize = bytes.size();
+    syncer = std::thread(&RecordingJournal::syncLoop, this);
+    return true;
+}
+
+void RecordingJournal::afterPass() {
+    if (!writing() || recorder.passCount() - chunkedPasses < kChunkPasses) return;
+    if (!writeChunk(false)) return;
+    if (++chunksSinceSync < kSyncChunks) return;
+    chunksSinceSync = 0;
+    {
+        std::lock_guard<std::mutex> lock(syncMutex);
+        syncPending = true;
+    }
+    syncWanted.notify_one();
+}
+
+bool RecordingJournal::flush(bool sessionOver) {
+    if (!writing()) return false;
+    if ((recorder.passCount() > chunkedPasses || sessionOver) && !writeChunk(sessionOver)) return false;
+    chunksSinceSync = 0;
+    if (::fdatasync(fd) != 0) {
+        giveUp(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void RecordingJournal::discard() {
+    if (filePath.empty()) return;
+    ::unlink(filePath.c_str());
+    flushFolderOf(filePath);
+}
+
+// first pass, first kind, new kinds, runs, digest, facts, flags.
+bool RecordingJournal::writeChunk(bool sessionOver) {
+    std::vector<std::string> newKinds;
+    std::vector<ReplayRun> runs;
+    recorder.passesSince(chunkedPasses, chunkedKinds, newKinds, runs);
+    std::string payload;
+    putVarint(payload, chunkedPasses);
+    putVarint(payload, chunkedKinds);
+    putVarint(payload, newKinds.size());
+    for (const std::string& kind : newKinds) {
+        putVarint(payload, kind.size());
+        payload += kind;
+    }
+    putVarint(payload, runs.size());
+    for (const ReplayRun& run : runs) {
+        putVarint(payload, run.kind);
+        putVarint(payload, run.count);
+    }
+    putLittle(payload, GameDigest::of(game), 8);
+    const std::vector<ReplayReport::Fact>& facts = report.facts();
+    putVarint(payload, facts.size() - chunkedFacts);
+    for (std::size_t i = chunkedFacts; i < facts.size(); ++i) {
+        const ReplayReport::Fact& fact = facts[i];
+        payload.push_back(static_cast<char>(fact.kind));
+        putVarint(payload, fact.pass);
+        putVarint(payload, static_cast<std::uint32_t>(fact.wave));
+        putVarint(payload, static_cast<std::uint32_t>(fact.score));
+        putVarint(payload, static_cast<std::uint32_t>(fact.seconds));
+    }
+    payload.push_back(static_cast<char>(sessionOver ? kSessionOver : 0));
+
+    std::string chunk;
+    putLittle(chunk, payload.size(), 4);
+    chunk += payload;
+    putLittle(chunk, ReplayFile::fnv1a(chunk.data(), chunk.size()), 8);
+    if (!append(chunk)) {
+        giveUp(std::strerror(errno));
+        return false;
+    }
+    goodSize += chunk.size();
+    chunkedPasses = recorder.passCount();
+    chunkedKinds += static_cast<std::uint32_t>(newKinds.size());
+    chunkedFacts = facts.size();
+    return true;
+}
+
+bool RecordingJournal::append(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A chunk half written would hide every later one from a reader: the file is
+// cut back to its last whole chunk and nothing more is written.
+void RecordingJournal::giveUp(const std::string& why) {
+    failed = true;
+    if (::ftruncate(fd, static_cast<off_t>(goodSize)) == 0) ::lseek(fd, 0, SEEK_END);
+    std::printf("The run in progress is no longer written down as it goes (%s): it is kept "
+                "when it ends or the window closes\n",
+                why.c_str());
+}
+
+void RecordingJournal::syncLoop() {
+    std::unique_lock<std::mutex> lock(syncMutex);
+    for (;;) {
+        syncWanted.wait(lock, [this] { return syncPending || stopping; });
+        if (stopping) return;
+        syncPending = false;
+        lock.unlock();
+        ::fdatasync(fd);
+        lock.lock();
+    }
+}
+
+std::uint64_t RecordingJournal::Contents::passCount() const {
+    std::uint64_t total = 0;
+    for (const ReplayRun& run : runs) total += run.count;
+    return total;
+}
+
+std::string RecordingJournal::Contents::replayBytes() const {
+    const std::uint64_t digest = checkpoints.empty() ? 0 : checkpoints.back().digest;
+    return ReplayFile::encode(gameVersion, rulesVersion, speedPercent, seed, kinds, runs, digest,
+                              !sessionOver, sessionOver ? std::vector<ReplayCheckpoint>() : checkpoints);
+}
+
+namespace {
+
+// One chunk's payload, checked against what came before it; false when it
+// does not follow on from it (damaged, or out of order).
+bool readChunk(Bytes::Reader in, RecordingJournal::Contents& contents, std::uint64_t passes,
+               std::uint64_t& chunkPasses) {
+    std::uint32_t firstPass = 0, firstKind = 0, kindCount = 0, runCount = 0, factCount = 0;
+    if (!in.varint(firstPass) || firstPass != passes || !in.varint(firstKind) ||
+        firstKind != contents.kinds.size() || !in.varint(kindCount) || kindCount > in.left() / 2)
+        return false;
+    std::vector<std::string> kinds(kindCount);
+    for (std::string& kind : kinds) {
+        std::uint32_t size = 0;
+        ReplayPass pass;
+        std::string problem;
+        if (!in.varint(size) || size == 0 || !in.bytes(kind, size) ||
+            !ReplayFile::decodePass(kind, pass, problem))
+            return false;
+    }
+    const std::size_t allKinds = contents.kinds.size() + kinds.size();
+    if (!in.varint(runCount) || runCount == 0 || runCount > in.left() / 2) return false;
+    std::vector<ReplayRun> runs(runCount);
+    chunkPasses = 0;
+    for (ReplayRun& run : runs) {
+        if (!in.varint(run.kind) || !in.varint(run.count) || run.kind >= allKinds || run.count == 0)
+            return false;
+        chunkPasses += run.count;
+    }
+    if (passes + chunkPasses > ReplayFile::kMaxPasses) return false;
+    std::uint64_t digest = 0;
+    if (!in.little(digest, 8) || !in.varint(factCount) || factCount > in.left() / 5) return false;
+    std::vector<ReplayReport::Fact> facts(factCount);
+    for (ReplayReport::Fact& fact : facts) {
+        std::uint8_t kind = 0;
+        std::uint32_t pass = 0, wave = 0, score = 0, seconds = 0;
+        if (!in.byte(kind) || kind > ReplayReport::Fact::Victory || !in.varint(pass) ||
+            pass <= passes || pass > passes + chunkPasses || !in.varint(wave) || wave > 1000 ||
+            !in.varint(score) || score > 1000000000u || !in.varint(seconds) ||
+            seconds > 1000000000u)
+            return false;
+        fact = {static_cast<ReplayReport::Fact::Kind>(kind), pass, static_cast<int>(wave),
+                static_cast<int>(score), static_cast<int>(seconds)};
+    }
+    std::uint8_t flags = 0;
+    if (!in.byte(flags) || (flags & ~kSessionOver) || !in.done()) return false;
+
+    contents.kinds.insert(contents.kinds.end(), kinds.begin(), kinds.end());
+    for (const ReplayRun& run : runs) {
+        if (!contents.runs.empty() && contents.runs.back().kind == run.kind)
+            contents.runs.back().count += run.count;
+        else
+            contents.runs.push_back(run);
+    }
+    contents.checkpoints.push_back({passes + chunkPasses, digest});
+    contents.facts.insert(contents.facts.end(), facts.begin(), facts.end());
+    contents.sessionOver = flags & kSessionOver;
+    return true;
+}
+
+}  // namespace
+
+bool RecordingJournal::read(const std::string& bytes, Contents& contents, std::string& error) {
+    contents = Contents();
+    Bytes::Reader in(bytes);
+    std::string magic, version;
+    std::uint64_t format = 0, rules = 0, seed = 0, checksum = 0;
+    std::uint8_t versionLength = 0, speed = 0;
+    if (!in.bytes(magic, sizeof kMagic) || magic != std::string(kMagic, sizeof kMagic)) {
+        error = "not a Quillmarsh recording (it does not begin with \"QMRECORD\")";
+        return false;
+    }
+    if (!in.little(format, 2) || !in.byte(versionLength) || !in.bytes(version, versionLength) ||
+        !in.little(rules, 2) || !in.byte(speed) || !in.little(seed, 4)) {
+        error = "the recording is truncated: it ends inside its header";
+        return false;
+    }
+    const std::size_t headerSize = sizeof kMagic + 2 + 1 + versionLength + 2 + 1 + 4;
+    if (!in.little(checksum, 8) || checksum != ReplayFile::fnv1a(bytes.data(), headerSize)) {
+        error = "the recording is damaged: its header's checksum does not match";
+        return false;
+    }
+    if (format != kFormat) {
+        error = "a recording of format " + std::to_string(format) + "; this Quillmarsh reads format " +
+                std::to_string(kFormat);
+        return false;
+    }
+    bool printable = versionLength > 0 && versionLength <= ReplayFile::kMaxVersionLength;
+    for (char c : version) printable = printable && c > ' ' && c < 127;
+    if (!printable || !ReplayFile::isGameSpeed(speed)) {
+        error = "the recording is damaged: its header is malformed";
+        return false;
+    }
+    contents.gameVersion = version;
+    contents.rulesVersion = static_cast<std::uint16_t>(rules);
+    contents.speedPercent = speed;
+    contents.seed = static_cast<std::uint32_t>(seed);
+
+    std::uint64_t passes = 0;
+    std::size_t wholeBytes = headerSize + 8;
+    while (!in.done() && !contents.sessionOver) {
+        const unsigned char* chunkStart = in.position();
+        std::uint64_t size = 0, sum = 0, chunkPasses = 0;
+        if (!in.little(size, 4) || size > kMaxChunkBytes || in.left() < size + 8) break;
+        Bytes::Reader payload = in.take(static_cast<std::size_t>(size));
+        in.little(sum, 8);
+        if (sum != ReplayFile::fnv1a(chunkStart, static_cast<std::size_t>(4 + size))) break;
+        if (!readChunk(payload, contents, passes, chunkPasses)) break;
+        passes += chunkPasses;
+        ++contents.chunks;
+        wholeBytes += static_cast<std::size_t>(kChunkFrame + size);
+    }
+    contents.droppedBytes = bytes.size() - wholeBytes;
+    return true;
+}

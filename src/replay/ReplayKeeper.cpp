@@ -1,0 +1,164 @@
+#include "ReplayKeeper.h"
+
+#include "RecordingJournal.h"
+#include "Records.h"
+#include "RecordsFile.h"
+#include "ReplayFile.h"
+#include "ReplayStore.h"
+#include "UserFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> recordingsIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir))
+        if (ReplayStore::isRecordingName(entry->d_name)) names.push_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool hasRecording(const std::string& folder, const std::string& replay) {
+    struct stat info;
+    return ::lstat(ReplayStore::recordingPathOf(folder + "/" + replay).c_str(), &info) == 0;
+}
+
+bool readFrom(int fd, std::string& bytes) {
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+void flushFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string playTime(std::uint64_t passes, int speedPercent) {
+    const std::uint64_t seconds = passes * 100 / (60 * static_cast<std::uint64_t>(speedPercent));
+    return std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") +
+           std::to_string(seconds % 60);
+}
+
+// The recording at `path`, locked by the caller: its replay written, its runs
+// counted, then the recording deleted. False when it must stay for next time.
+bool takeIn(const std::string& folder, const std::string& path, const std::string& bytes,
+            const std::string& recordsPath) {
+    const std::string replayPath = path.substr(0, path.size() - std::string(ReplayStore::kRecordingSuffix).size());
+    const std::string replay = replayPath.substr(folder.size() + 1);
+    RecordingJournal::Contents contents;
+    std::string error;
+    if (!RecordingJournal::read(bytes, contents, error)) {
+        std::string movedTo, why;
+        if (RecordsFile::setAside(path, movedTo, why))
+            std::printf("An unfinished recording cannot be read: %s: %s; it is kept as %s\n",
+                        path.c_str(), error.c_str(), movedTo.c_str());
+        else
+            std::printf("An unfinished recording cannot be read: %s: %s, and %s\n", path.c_str(),
+                        error.c_str(), why.c_str());
+        return false;
+    }
+    const std::uint64_t passes = contents.passCount();
+    if (passes == 0) return true;  // cut short before its first second: nothing to keep
+
+    // A replay the session saved itself is kept when it holds as much.
+    ReplayData saved;
+    if (!ReplayFile::load(replayPath, saved, error) || saved.passCount() < passes) {
+        if (!UserFiles::writeAtomically(replayPath, contents.replayBytes(), error)) {
+            std::printf("An unfinished recording is not recovered: %s\n", error.c_str());
+            return false;
+        }
+    }
+
+    const std::vector<Records::Run> runs = Records::runsOf(contents.facts, replay);
+    std::string message;
+    const bool counted = RecordsFile::update(recordsPath, folder, replay, [&](Records& records) {
+        const auto known = records.sessionRunsCounted.find(replay);
+        const std::size_t already = known == records.sessionRunsCounted.end() ? 0 : known->second;
+        for (std::size_t i = already; i < runs.size(); ++i) records.add(contents.speedPercent, runs[i]);
+        records.sessionRunsCounted[replay] = std::max(already, runs.size());
+    }, message);
+    if (!message.empty()) std::printf("%s\n", message.c_str());
+    if (!counted) return false;
+
+    if (contents.sessionOver) {
+        std::printf("Counted the runs of %s that the records missed\n", replay.c_str());
+    } else {
+        std::printf("Recovered a session cut short: %s, %llu passes (%s of play), interrupted at "
+                    "pass %llu%s\n",
+                    replayPath.c_str(), static_cast<unsigned long long>(passes),
+                    playTime(passes, contents.speedPercent).c_str(),
+                    static_cast<unsigned long long>(passes),
+                    contents.droppedBytes > 0 ? "; its torn last chunk was dropped" : "");
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace ReplayKeeper {
+
+int recoverUnfinished(const std::string& folder, const std::string& recordsPath) {
+    int recovered = 0;
+    for (const std::string& name : recordingsIn(folder)) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A free lock and the same file still at the path: no game writes it,
+        // and no other start has taken it in meanwhile.
+        struct stat held, named;
+        std::string bytes;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev && readFrom(fd, bytes) &&
+            takeIn(folder, path, bytes, recordsPath)) {
+            ::unlink(path.c_str());
+            flushFolder(folder);
+            ++recovered;
+        }
+        ::close(fd);
+    }
+    return recovered;
+}
+
+void prune(const std::string& folder, const std::string& ownReplay) {
+    // Only records that have counted every replay can tell a victory from the
+    // rest without playing them all; in doubt, nothing is deleted.
+    const RecordsFile::Loaded records = RecordsFile::read(RecordsFile::besideReplays(folder));
+    if (records.state != RecordsFile::State::Read || !records.records.everyReplayCounted) return;
+    std::set<std::string> kept = records.records.replaysToKeep();
+    if (!ownReplay.empty()) kept.insert(ownReplay);
+    std::vector<std::string> names = ReplayStore::list(folder);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) {
+                                   return kept.count(name) > 0 || hasRecording(folder, name);
+                               }),
+                names.end());
+    // This session's file is the newest; the others make up the rest.
+    const std::size_t room = kKept - (ownReplay.empty() ? 0 : 1);
+    if (names.size() <= room) return;
+    const std::size_t excess = names.size() - room;
+    for (std::size_t i = 0; i < excess; ++i) ::unlink((folder + "/" + names[i]).c_str());
+}
+
+}  // namespace ReplayKeeper

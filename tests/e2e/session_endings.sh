@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# A run in progress survives whatever ends the game, through the real binary.
+# SIGTERM, SIGHUP and SIGINT during a run end the session as closing the window
+# does (status 0, 0 and 130): the replay is saved whole and verifies, and no
+# recording is left behind. SIGKILL leaves the recording written as the game
+# went; the next start (here --records, which needs no display) makes it into a
+# replay that verifies as interrupted, and the records count its run. A torn
+# last chunk is dropped. A lost display (the stand-in display the game is
+# shown through goes away) saves the replay before the process exits.
+# Usage: session_endings.sh PATH_TO_QUILLMARSH (from the repository root).
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
+
+replays() { echo "$XDG_DATA_HOME/quillmarsh/replays"; }
+
+# A session in the folder $XDG_DATA_HOME, played into its first run: the
+# controls bound, the projectile taken, the music's fade-in and the
+# countdown waited out (four seconds) until wave 1 begins, a few steps.
+play_into_a_run() {
+  start_game "${@:2}"
+  bind_controls a s d w j
+  take_projectile "$1"
+  sleep 4.5
+  hold a 0.3
+  hold d 0.3
+}
+
+# Waits for the game to end and sets `ended_with` to its status.
+wait_for_the_end() {
+  for _ in $(seq 1 150); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end ($1)"
+  ended_with=0
+  wait "$game_pid" || ended_with=$?
+  game_pid=
+}
+
+# The one file matching $1 in the replays folder, or a failure.
+only() {
+  local files=()
+  for f in "$(replays)"/$1; do [ -e "$f" ] && files+=("$f"); done
+  [ ${#files[@]} -eq 1 ] || fail "${#files[@]} files match $1 in $(replays): ${files[*]:-none}"
+  echo "${files[0]}"
+}
+
+# Fails unless $1 verifies; its output is then in $work/verify.out.
+verifies() {
+  local status=0
+  "$game" --replay "$1" --verify >"$work/verify.out" 2>"$work/verify.err" || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/verify.out"; fail "$(basename "$1") did not verify ($status)"; }
+  sanitizer_clean "$work/verify.err" || fail "sanitizer report verifying $(basename "$1")"
+  grep -q '^wave 1 began at pass' "$work/verify.out" || { cat "$work/verify.out"; fail "no run in $(basename "$1")"; }
+}
+
+runs_counted() {
+  "$game" --records >"$work/records.out" 2>&1 || { cat "$work/records.out"; fail "--records failed"; }
+  awk '/^runs started/ {print $3}' "$work/records.out"
+}
+
+# 1. The polite endings.
+for signal in TERM HUP INT; do
+  export XDG_DATA_HOME=$work/data_$signal
+  play_into_a_run "$signal"
+  kill -s "$signal" "$game_pid"
+  wait_for_the_end "SIG$signal"
+  want=0
+  [ "$signal" = INT ] && want=130
+  [ "$ended_with" -eq "$want" ] || fail "SIG$signal: exit status $ended_with, not $want"
+  sanitizer_clean "$work/err.txt" || fail "SIG$signal: sanitizer report"
+  replay=$(only '*.qmreplay')
+  [ -z "$(ls "$(replays)" | grep recording)" ] || fail "SIG$signal: a recording was left: $(ls "$(replays)")"
+  verifies "$replay"
+  grep -q interrupted "$work/verify.out" && fail "SIG$signal: the replay says it was interrupted"
+  [ "$(runs_counted)" = 1 ] || { cat "$work/records.out"; fail "SIG$signal: the run is not counted"; }
+  echo "SIG$signal: status $ended_with, $(tail -n 1 "$work/verify.out")"
+done
+
+# 2. SIGKILL: the recording stays, and the next start takes it in.
+export XDG_DATA_HOME=$work/data_KILL
+play_into_a_run KILL
+sleep 1.5
+kill -s KILL "$game_pid"
+wait_for_the_end SIGKILL
+recording=$(only '*.recording')
+cp "$recording" "$work/killed.recording"
+[ "$(runs_counted)" = 1 ] || { cat "$work/records.out"; fail "SIGKILL: the run is not counted"; }
+recovered=$(grep '^Recovered a session cut short: ' "$work/records.out") ||
+  { cat "$work/records.out"; fail "SIGKILL: no line says the session was recovered"; }
+[ ! -e "$recording" ] || fail "SIGKILL: the recording is still there after the next start"
+replay=$(only '*.qmreplay')
+verifies "$replay"
+interrupted_at=$(grep -o 'interrupted at pass [0-9]*' "$work/verify.out") ||
+  { cat "$work/verify.out"; fail "SIGKILL: the replay does not say where it was interrupted"; }
+[[ "$recovered" == *"$interrupted_at" ]] || fail "SIGKILL: '$recovered' against '$interrupted_at'"
+echo "SIGKILL: $recovered"
+
+# 3. The same recording with its last chunk torn (half written): dropped.
+export XDG_DATA_HOME=$work/data_torn
+mkdir -p "$(replays)"
+head -c -7 "$work/killed.recording" >"$(replays)/$(basename "$recording")"
+"$game" --records >"$work/records.out" 2>&1 || { cat "$work/records.out"; fail "torn: --records failed"; }
+grep -q "torn last chunk was dropped" "$work/records.out" || { cat "$work/records.out"; fail "torn: not dropped"; }
+verifies "$(only '*.qmreplay')"
+torn_at=$(grep -o 'interrupted at pass [0-9]*' "$work/verify.out")
+[ "${torn_at##* }" -lt "${interrupted_at##* }" ] || fail "torn: $torn_at, not before $interrupted_at"
+echo "torn last chunk: $torn_at"
+
+# 4. The display goes away under the game: a stand-in forwards the game's
+# connections to this script's display, and is then stopped.
+export XDG_DATA_HOME=$work/data_display
+real_display=${DISPLAY#:}
+/usr/bin/python3 "$repo_root/tests/e2e/lib/resetting_display.py" "${real_display%%.*}" \
+  >"$work/stand_in.txt" 2>"$work/stand_in_err.txt" &
+stand_in_pid=$!
+trap 'kill "$stand_in_pid" 2>/dev/null || true; cleanup' EXIT
+for _ in $(seq 1 50); do
+  [ -s "$work/stand_in.txt" ] && break
+  sleep 0.1
+done
+stand_in=$(head -n 1 "$work/stand_in.txt")
+[ -n "$stand_in" ] || { cat "$work/stand_in_err.txt"; fail "the stand-in display did not start"; }
+cookie=$(xauth list "$DISPLAY" 2>/dev/null | awk '{print $3; exit}')
+[ -z "$cookie" ] || xauth add ":$stand_in" . "$cookie"
+game_display=:$stand_in play_into_a_run display
+kill -s TERM "$stand_in_pid"
+wait_for_the_end "the lost display"
+[ "$ended_with" -eq 1 ] || fail "lost display: exit status $ended_with, not 1"
+grep -q "the connection to the display was lost" "$work/out.txt" || { cat "$work/out.txt"; fail "lost display: not said"; }
+sanitizer_clean "$work/err.txt" || fail "lost display: sanitizer report"
+verifies "$(only '*.qmreplay')"
+grep -q interrupted "$work/verify.out" && fail "lost display: the replay says it was interrupted"
+[ -z "$(ls "$(replays)" | grep recording)" ] || fail "lost display: a recording was left"
+[ "$(runs_counted)" = 1 ] || { cat "$work/records.out"; fail "lost display: the run is not counted"; }
+echo "lost display: $(tail -n 1 "$work/verify.out")"
+
+echo "PASS: signals, a kill, a torn chunk and a lost display each leave the run kept and verified"
