@@ -330,6 +330,50 @@ TEST(RecordingJournal, TheNextStartTakesAnUnfinishedRecordingInAndCountsEachRunO
     EXPECT_TRUE(RecordsFile::read(recordsPath).records.sessionRunsCounted.empty());
 }
 
+// A session whose records write at its death succeeded and whose last one
+// failed (a file size limit stands in for a full disk) keeps its recording:
+// the next start counts the run the records missed, and the replay the
+// session saved whole stays as it was.
+TEST(RecordingJournal, ARecordsWriteThatFailsAfterOneThatWorkedIsMadeUpAtTheNextStart) {
+    ScratchFolder scratch;
+    const std::string folder = scratch.path + "/replays", recordsPath = scratch.path + "/records";
+    std::string replayPath, savedBytes, error;
+    {
+        Session session(folder, recordsPath);
+        ASSERT_TRUE(session.start(error)) << error;
+        session.playTo(5200);
+        // The end of the session, as the game ends one.
+        session.journal->flush(true);
+        ASSERT_TRUE(session.store.save(session.recorder.encode(*session.game)));
+        replayPath = session.store.path();
+        savedBytes = readFile(replayPath);
+        rlimit saved;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        testing::internal::CaptureStdout();
+        session.records->update(replayPath, true);
+        testing::internal::GetCapturedStdout();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(session.records->countedAll());
+    }
+    EXPECT_EQ(RecordsFile::read(recordsPath).records.bySpeed.at(100).runs, 1u);
+    ASSERT_TRUE(exists(ReplayStore::recordingPathOf(replayPath)));
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, recordsPath), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Counted the runs of 2026-12-15_17-30-05.qmreplay that the records missed\n");
+    EXPECT_EQ(readFile(replayPath), savedBytes);
+    const RecordsFile::Loaded loaded = RecordsFile::read(recordsPath);
+    EXPECT_EQ(loaded.records.bySpeed.at(100).runs, 2u);
+    EXPECT_EQ(loaded.records.bySpeed.at(100).deaths, 1u);
+    EXPECT_FALSE(exists(ReplayStore::recordingPathOf(replayPath)));
+}
+
 // A recording that is not one is reported and set aside, never deleted; one
 // cut short before its first chunk leaves nothing to keep.
 TEST(RecordingJournal, AnUnreadableRecordingIsSetAsideAndAnEmptyOneGoes) {

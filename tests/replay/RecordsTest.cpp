@@ -105,6 +105,29 @@ TEST(Records, AnAssistedRunStandsApartAndTheBestReplayPrefersFullSpeed) {
     EXPECT_EQ(Records().table(), "no records yet\n");
 }
 
+// The furthest stage as the player saw it, not as the waves are numbered.
+TEST(Records, TheFurthestStageIsNamedAsTheScreensShowIt) {
+    struct Case {
+        std::vector<Records::Run> runs;
+        std::string row;
+    };
+    const Case cases[] = {
+        {{run(End::Death, 7, 0, 0, kMonday)}, "wave 7"},
+        {{run(End::Death, 10, 0, 0, kMonday)}, "the boss"},
+        {{run(End::Open, 11, 0, 0, kMonday)}, "the way out"},
+        {{run(End::Victory, 11, 1100, 499, kMonday)}, "victory"},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        for (const Records::Run& r : c.runs) records.add(100, r);
+        const std::string table = records.table();
+        const std::size_t at = table.find("furthest stage ");
+        ASSERT_NE(at, std::string::npos) << table;
+        const std::size_t value = table.find_first_not_of(' ', at + 15);
+        EXPECT_EQ(table.substr(value, c.row.size() + 2), c.row + "  ") << table;
+    }
+}
+
 TEST(Records, ASessionsFactsSplitIntoRuns) {
     // Waves 1 to 3, a death, then a run that ends in the victory, then one the
     // session ends during.
