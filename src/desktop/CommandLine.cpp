@@ -212,19 +212,28 @@ std::string helpText() {
            "victory yet, of your furthest run), --replay last the newest replay; a file\n"
            "named best or last is given as ./best or ./last.\n"
            "\n"
+           "When the game is ended: closing the window, a logout or shutdown (SIGTERM),\n"
+           "a closed terminal (SIGHUP), Ctrl+C (SIGINT) and a lost display all save the\n"
+           "session's replay whole and count its runs in the records. While a session\n"
+           "plays, its recording is also written down as it goes, one chunk a second:\n"
+           "after a kill, a crash or a power cut, the next start of the game keeps the\n"
+           "run up to its last whole chunk as a replay marked interrupted, and counts it.\n"
+           "\n"
            "Files:\n"
            "  $XDG_CONFIG_HOME/quillmarsh/settings.ini  (default ~/.config/quillmarsh/settings.ini)\n"
            "      the settings: fullscreen, window_width, window_height, music_volume,\n"
            "      effects_volume, screen_shake, flashing, game_speed; the file explains each\n"
            "  $XDG_DATA_HOME/quillmarsh/replays/  (default ~/.local/share/quillmarsh/replays/)\n"
            "      every session recorded: the newest 20 kept, and every replay that holds a\n"
-           "      record or a victory\n"
+           "      record or a victory; NAME.qmreplay.recording beside a session's replay while\n"
+           "      it plays\n"
            "  $XDG_DATA_HOME/quillmarsh/records  (default ~/.local/share/quillmarsh/records)\n"
            "      your records at each game speed, and the replays that hold them\n"
            "\n"
-           "Exit status: 0 done; 1 no graphical display, or a replay that desynchronised;\n"
-           "2 a usage error or an unreadable replay (or no replay for best or last);\n"
-           "130 --rebuild-records stopped with Ctrl+C. See quillmarsh(6).\n";
+           "Exit status: 0 done (also after SIGTERM or SIGHUP); 1 no graphical display, the\n"
+           "display lost, or a replay that desynchronised; 2 a usage error or an unreadable\n"
+           "replay (or no replay for best or last); 130 stopped with Ctrl+C (SIGINT).\n"
+           "See quillmarsh(6).\n";
 }
 
 std::string versionText() { return kProgram + " " + QUILLMARSH_VERSION; }
