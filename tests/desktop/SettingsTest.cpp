@@ -133,6 +133,8 @@ TEST(Settings, ReadsGoodLinesAndReportsEachBadOneOnceKeepingItsDefault) {
           "@ line 2: music_volume must be a whole number from 0 to 100, not \"70%\"; using the default, 100"}},
         {"a game speed given twice", "game_speed = 50\ngame_speed = 50\n", Settings(),
          {"@ line 2: game_speed is set again (first on line 1); using the default, 100"}},
+        {"a CR with no LF after it is no line end", "music_volume = 30\r", Settings(),
+         {"@ line 1: music_volume must be a whole number from 0 to 100, not \"30\\x0d\"; using the default, 100"}},
         {"a byte-order mark before the first line", "\xEF\xBB\xBFmusic_volume = 12\n",
          with([](Settings& s) { s.musicVolume = 12; }), {}},
         {"the bounds themselves",
@@ -471,6 +473,9 @@ TEST(Settings, AFileWithAnyProblemIsNeverRewrittenAndTheRefusalIsSaidOnce) {
         {"duplicate", "window_width = 800\nwindow_width = 800\n", 2},
         {"bad syntax", "fullscreen off\n", 1},
         {"junk", std::string("\0\xff\x01", 3), 1},
+        // Taken as a line end, the CR would be followed by the CRLF of the
+        // keys appended, and the value read back as "on\r".
+        {"a CR at the end with no LF", "# a\r\nfullscreen = on\r", 2},
     };
     int n = 0;
     for (const Case& c : cases) {
