@@ -60,6 +60,24 @@ std::string playTime(std::uint64_t passes, int speedPercent) {
            std::to_string(seconds % 60);
 }
 
+// A save of the replay at `replayPath` cut short leaves its temporary file
+// (UserFiles::writeAtomically's "NAME.XXXXXX"); only the session that owned
+// the recording wrote that name, and it is gone.
+void removeTemporariesOf(const std::string& replayPath) {
+    const std::string folder = UserFiles::folderOf(replayPath);
+    const std::string prefix = replayPath.substr(folder.size() + 1) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            stale.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) ::unlink((folder + "/" + name).c_str());
+}
+
 // The recording at `path`, locked by the caller: its replay written, its runs
 // counted, then the recording deleted. False when it must stay for next time.
 bool takeIn(const std::string& folder, const std::string& path, const std::string& bytes,
@@ -101,6 +119,7 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
     if (!message.empty()) std::printf("%s\n", message.c_str());
     if (!counted) return false;
 
+    removeTemporariesOf(replayPath);
     if (contents.sessionOver) {
         std::printf("Counted the runs of %s that the records missed\n", replay.c_str());
     } else {
