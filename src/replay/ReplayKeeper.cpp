@@ -110,10 +110,11 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
 
     const std::vector<Records::Run> runs = Records::runsOf(contents.facts, replay);
     std::string message;
+    std::size_t added = 0;
     const bool counted = RecordsFile::update(recordsPath, folder, replay, [&](Records& records) {
         const auto known = records.sessionRunsCounted.find(replay);
         const std::size_t already = known == records.sessionRunsCounted.end() ? 0 : known->second;
-        for (std::size_t i = already; i < runs.size(); ++i) records.add(contents.speedPercent, runs[i]);
+        for (std::size_t i = already; i < runs.size(); ++i, ++added) records.add(contents.speedPercent, runs[i]);
         records.sessionRunsCounted[replay] = std::max(already, runs.size());
     }, message);
     if (!message.empty()) std::printf("%s\n", message.c_str());
@@ -121,7 +122,10 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
 
     removeTemporariesOf(replayPath);
     if (contents.sessionOver) {
-        std::printf("Counted the runs of %s that the records missed\n", replay.c_str());
+        // A session that ended whole; only its last records write was lost.
+        if (added > 0)
+            std::printf("Counted %zu %s of %s that the records missed\n", added,
+                        added == 1 ? "run" : "runs", replay.c_str());
     } else {
         std::printf("Recovered a session cut short: %s, %llu passes (%s of play), interrupted at "
                     "pass %llu%s\n",

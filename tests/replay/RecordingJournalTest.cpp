@@ -366,7 +366,7 @@ TEST(RecordingJournal, ARecordsWriteThatFailsAfterOneThatWorkedIsMadeUpAtTheNext
     testing::internal::CaptureStdout();
     EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, recordsPath), 1);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Counted the runs of 2026-12-15_17-30-05.qmreplay that the records missed\n");
+    EXPECT_EQ(out, "Counted 1 run of 2026-12-15_17-30-05.qmreplay that the records missed\n");
     EXPECT_EQ(readFile(replayPath), savedBytes);
     const RecordsFile::Loaded loaded = RecordsFile::read(recordsPath);
     EXPECT_EQ(loaded.records.bySpeed.at(100).runs, 2u);
