@@ -52,14 +52,15 @@ play_keys() {
 # a rename to wait for ($1: 1 the replay's, 2 the records file's), it first
 # ends the session with SIGTERM and kills it at that rename.
 kill_in_gdb() {
-  local at=("-ex" "frame function main")
+  local at=("-ex" "frame function main" "-ex" "print recorder->passes")
   if [ -n "${1:-}" ]; then
-    at=("-ex" "break rename" "-ex" "signal SIGTERM")
-    [ "$1" = 2 ] && at+=("-ex" "continue")
-    at+=("-ex" "x/s \$rdi" "-ex" "frame function main")
+    # The pass count is read at the replay's save, called from inside the
+    # frame loop, where main's recorder is still in sight.
+    at=("-ex" "break rename" "-ex" "signal SIGTERM" "-ex" "x/s \$rdi"
+        "-ex" "frame function main" "-ex" "print recorder->passes")
+    [ "$1" = 2 ] && at+=("-ex" "continue" "-ex" "x/s \$rdi")
   fi
-  timeout 120 gdb -p "$game_pid" -batch -nx "${at[@]}" -ex 'print recorder->passes' -ex kill \
-    >"$work/gdb.out" 2>&1 || true
+  timeout 120 gdb -p "$game_pid" -batch -nx "${at[@]}" -ex kill >"$work/gdb.out" 2>&1 || true
 }
 
 failures=0 total_lost=0 worst_lost=0 counted_runs=0 recovered_total=0
@@ -87,7 +88,7 @@ for i in $(seq 1 "$sessions"); do
   wait "$game_pid" 2>/dev/null || true
   game_pid=
   killed_at=$(awk '/^\$[0-9]+ = [0-9]+$/ {n = $3} END {print n}' "$work/gdb.out")
-  writing=$(grep -E '^0x[0-9a-f]+:' "$work/gdb.out" | grep -o '"[^"]*"' | tr -d '"' | xargs -r basename || true)
+  writing=$(grep -E '^0x[0-9a-f]+:' "$work/gdb.out" | tail -n 1 | grep -o '"[^"]*"' | tr -d '"' | xargs -r basename || true)
   [ -n "$killed_at" ] || { problems+=("gdb read no pass count"); killed_at=0; }
   recording=$(ls "$replays" 2>/dev/null | grep '\.recording$' | head -n 1 || true)
   [ -n "$recording" ] || problems+=("no recording left by the killed session")

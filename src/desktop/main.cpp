@@ -192,8 +192,9 @@ int main(int argc, char** argv) {
         if (lastSaved) records->update(store->path(), true);
         if (lastSaved && records->countedAll()) journal->discard();
     };
-    // The display gone, Xlib ends the process: the pass under way has not
-    // been played whole, so the recording on disk is left for the next start.
+    // A lost display ends the process from Xlib's handler, after the same
+    // saves as any end of a session; a pass caught under way was not played
+    // whole, and then the recording on disk is left for the next start.
     Shutdown::onLostDisplay([&] {
         if (!records || report->passes() != recorder->passCount()) return;
         session.saveRecording();

@@ -240,7 +240,7 @@ bool readChunk(Bytes::Reader in, RecordingJournal::Contents& contents, std::uint
             return false;
     }
     const std::size_t allKinds = contents.kinds.size() + kinds.size();
-    if (!in.varint(runCount) || runCount == 0 || runCount > in.left() / 2) return false;
+    if (!in.varint(runCount) || runCount > in.left() / 2) return false;
     std::vector<ReplayRun> runs(runCount);
     chunkPasses = 0;
     for (ReplayRun& run : runs) {
@@ -265,6 +265,9 @@ bool readChunk(Bytes::Reader in, RecordingJournal::Contents& contents, std::uint
     }
     std::uint8_t flags = 0;
     if (!in.byte(flags) || (flags & ~kSessionOver) || !in.done()) return false;
+    // Only the session's end may come without a pass: it marks the end of
+    // passes already written.
+    if (runs.empty() && !(flags & kSessionOver)) return false;
 
     contents.kinds.insert(contents.kinds.end(), kinds.begin(), kinds.end());
     for (const ReplayRun& run : runs) {
@@ -273,7 +276,7 @@ bool readChunk(Bytes::Reader in, RecordingJournal::Contents& contents, std::uint
         else
             contents.runs.push_back(run);
     }
-    contents.checkpoints.push_back({passes + chunkPasses, digest});
+    if (chunkPasses > 0) contents.checkpoints.push_back({passes + chunkPasses, digest});
     contents.facts.insert(contents.facts.end(), facts.begin(), facts.end());
     contents.sessionOver = flags & kSessionOver;
     return true;

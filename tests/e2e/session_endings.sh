@@ -4,8 +4,8 @@
 # does (status 0, 0 and 130): the replay is saved whole and verifies, and no
 # recording is left behind. SIGKILL leaves the recording written as the game
 # went; the next start (here --records, which needs no display) makes it into a
-# replay that verifies as interrupted, and the records count its run. A torn
-# last chunk is dropped. A lost display (the stand-in display the game is
+# replay that verifies as interrupted, and the records count its run, as a
+# rebuild of the records does. A torn last chunk is dropped. A lost display (the stand-in display the game is
 # shown through goes away) saves the replay before the process exits.
 # Usage: session_endings.sh PATH_TO_QUILLMARSH (from the repository root).
 set -euo pipefail
@@ -95,6 +95,10 @@ verifies "$replay"
 interrupted_at=$(grep -o 'interrupted at pass [0-9]*' "$work/verify.out") ||
   { cat "$work/verify.out"; fail "SIGKILL: the replay does not say where it was interrupted"; }
 [[ "$recovered" == *"$interrupted_at" ]] || fail "SIGKILL: '$recovered' against '$interrupted_at'"
+# A rebuild of the records plays the interrupted replay and counts its run.
+"$game" --rebuild-records >"$work/rebuild.out" 2>&1 || { cat "$work/rebuild.out"; fail "SIGKILL: --rebuild-records failed"; }
+grep -q "records rebuilt from 1 of 1 replays" "$work/rebuild.out" || { cat "$work/rebuild.out"; fail "SIGKILL: the rebuild did not count the interrupted replay"; }
+[ "$(runs_counted)" = 1 ] || { cat "$work/records.out"; fail "SIGKILL: the rebuilt records do not count the run"; }
 echo "SIGKILL: $recovered"
 
 # 3. The same recording with its last chunk torn (half written): dropped.

@@ -342,7 +342,9 @@ TEST(RecordingJournal, ARecordsWriteThatFailsAfterOneThatWorkedIsMadeUpAtTheNext
         Session session(folder, recordsPath);
         ASSERT_TRUE(session.start(error)) << error;
         session.playTo(5200);
-        // The end of the session, as the game ends one.
+        // The end of the session, as the game ends one: the passes written at
+        // the last save, then the mark of the end on its own.
+        session.journal->flush(false);
         session.journal->flush(true);
         ASSERT_TRUE(session.store.save(session.recorder.encode(*session.game)));
         replayPath = session.store.path();

@@ -1,21 +1,31 @@
-// Feeds damaged copies of the text files a player owns to the game's readers
-// of them, one kind of file a run:
+// Feeds damaged copies of the files a player owns to the game's readers of
+// them, one kind of file a run:
 //
 //   --records   the records file: Records::parse, then RecordsFile::read and
 //               RecordsFile::update on it in a data folder of its own
 //   --settings  settings.ini: Settings::load and Settings::parse, then a save
 //               over it
+//   --recording a session's recording written down as it goes:
+//               RecordingJournal::read and the replay it makes, then
+//               ReplayKeeper::recoverUnfinished on it in a replays folder
 //
 // The damage starts from valid files made here, most by the game's own
 // writers, and is what a disk, an editor or a player's hand does to a file:
 // bit flips, cuts, inserted and deleted bytes, NUL bytes, invalid UTF-8, lines
 // duplicated, dropped and swapped, line ends changed, numbers made huge, lines
 // made long, words of the format dropped in, and splices of two valid files.
-// Another kind of file is a Mode: its valid files, its words and its check.
-// Deterministic from its seed; best run in the sanitizer build:
+// Recordings are made by playing the committed replays again through a
+// journal, and take the damage of their chunks too: torn, cut in the size
+// field, swapped, duplicated, dropped, taken from another recording, given
+// huge sizes, or damaged and sealed again with a right checksum. Another
+// kind of file is a Mode: its valid files, its words, its damage and its
+// check. Deterministic from its seed; best run in the sanitizer build:
 //
-//   quillmarsh_file_fuzz --records|--settings [--seconds S] [--iterations N]
-//                        [--seed K] [--keep FOLDER]
+//   quillmarsh_file_fuzz --records|--settings|--recording [--seconds S]
+//                        [--iterations N] [--seed K] [--keep FOLDER]
+//
+// --recording plays the game, from the repository root (its assets) and
+// under a display (its textures).
 //
 // Works in a folder made under /tmp and removed at the end. Prints one line of
 // totals, then how often each kind of refusal was given; exits 1 if a reader
@@ -23,14 +33,31 @@
 // than kPatience seconds over one file. --keep writes each file that broke a
 // promise into FOLDER.
 
+#include "Assets.h"
+#include "Bytes.h"
+#include "Game.h"
+#include "GameDigest.h"
 #include "GameSpeed.h"
+#include "Player.h"
+#include "Random.h"
+#include "RecordingJournal.h"
 #include "Records.h"
 #include "RecordsFile.h"
+#include "ReplayFile.h"
+#include "ReplayKeeper.h"
+#include "ReplayPlayer.h"
+#include "ReplayRecorder.h"
+#include "ReplayReport.h"
 #include "ReplayStore.h"
 #include "Settings.h"
 
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/System/Err.hpp>
+#include <SFML/Window/Context.hpp>
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +71,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -775,6 +804,723 @@ bool checkSettings(Trial& trial) {
     return loaded.clean();
 }
 
+// --- Recordings -------------------------------------------------------------
+
+// A recording's bytes cut at its chunks' size fields, as far as they frame
+// whole chunks: what damage moves about and what a check compares.
+struct Chunked {
+    std::string header;
+    std::vector<std::string> chunks;  ///< each with its size field and checksum
+    std::string rest;                 ///< after the last chunk framed whole
+};
+
+// A chunk's size field, then its checksum after the payload.
+constexpr std::size_t kChunkFrame = 4 + 8;
+
+std::uint64_t littleAt(const std::string& bytes, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < size && at + i < bytes.size(); ++i)
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+void putLittleAt(std::string& bytes, std::size_t at, std::uint64_t value, int size) {
+    for (int i = 0; i < size && at + i < bytes.size(); ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Magic, format, the version's length and the version, rules, speed, seed,
+// checksum; no more than the file holds.
+std::size_t headerSizeOf(const std::string& bytes) {
+    if (bytes.size() <= 10) return bytes.size();
+    const std::size_t size = 8 + 2 + 1 + static_cast<unsigned char>(bytes[10]) + 2 + 1 + 4 + 8;
+    return std::min(size, bytes.size());
+}
+
+Chunked chunked(const std::string& bytes) {
+    Chunked c;
+    std::size_t at = headerSizeOf(bytes);
+    c.header = bytes.substr(0, at);
+    while (bytes.size() - at >= kChunkFrame) {
+        const std::uint64_t size = littleAt(bytes, at, 4);
+        if (size > bytes.size() - at - kChunkFrame) break;
+        c.chunks.push_back(bytes.substr(at, kChunkFrame + size));
+        at += kChunkFrame + size;
+    }
+    c.rest = bytes.substr(at);
+    return c;
+}
+
+std::string joined(const Chunked& c) {
+    std::string bytes = c.header;
+    for (const std::string& chunk : c.chunks) bytes += chunk;
+    return bytes + c.rest;
+}
+
+std::size_t chunkStart(const Chunked& c, std::size_t i) {
+    std::size_t at = c.header.size();
+    for (std::size_t j = 0; j < i; ++j) at += c.chunks[j].size();
+    return at;
+}
+
+std::string payloadOf(const std::string& chunk) { return chunk.substr(4, chunk.size() - kChunkFrame); }
+
+// The chunk the journal writes around `payload`: its size, the payload, and
+// the checksum of both.
+std::string sealed(const std::string& payload) {
+    std::string chunk;
+    Bytes::putLittle(chunk, payload.size(), 4);
+    chunk += payload;
+    Bytes::putLittle(chunk, ReplayFile::fnv1a(chunk.data(), chunk.size()), 8);
+    return chunk;
+}
+
+bool sealedRight(const std::string& chunk) {
+    return littleAt(chunk, chunk.size() - 8, 8) == ReplayFile::fnv1a(chunk.data(), chunk.size() - 8);
+}
+
+// A chunk torn anywhere after its first byte, as a power cut leaves the last.
+void tearChunk(Mutator& m, std::string& bytes, const Corpus&) {
+    const Chunked c = chunked(bytes);
+    if (c.chunks.empty()) return;
+    const std::size_t i = m.chance(2) ? c.chunks.size() - 1 : m.pick(c.chunks.size());
+    bytes.resize(chunkStart(c, i) + 1 + m.pick(c.chunks[i].size() - 1));
+}
+
+void cutInSize(Mutator& m, std::string& bytes, const Corpus&) {
+    const Chunked c = chunked(bytes);
+    const std::size_t at = c.chunks.empty() ? c.header.size() : chunkStart(c, m.pick(c.chunks.size() + 1));
+    bytes.resize(std::min(bytes.size(), at + 1 + m.pick(3)));
+}
+
+void swapChunks(Mutator& m, std::string& bytes, const Corpus&) {
+    Chunked c = chunked(bytes);
+    if (c.chunks.size() < 2) return;
+    const std::size_t n = c.chunks.size(), a = m.pick(n), b = (a + 1 + m.pick(n - 1)) % n;
+    std::swap(c.chunks[a], c.chunks[b]);
+    bytes = joined(c);
+}
+
+void duplicateChunk(Mutator& m, std::string& bytes, const Corpus&) {
+    Chunked c = chunked(bytes);
+    if (c.chunks.empty()) return;
+    const std::string chunk = c.chunks[m.pick(c.chunks.size())];
+    c.chunks.insert(c.chunks.begin() + static_cast<std::ptrdiff_t>(m.pick(c.chunks.size() + 1)), chunk);
+    bytes = joined(c);
+}
+
+void dropChunk(Mutator& m, std::string& bytes, const Corpus&) {
+    Chunked c = chunked(bytes);
+    if (c.chunks.empty()) return;
+    c.chunks.erase(c.chunks.begin() + static_cast<std::ptrdiff_t>(m.pick(c.chunks.size())));
+    bytes = joined(c);
+}
+
+// A chunk of another recording in place of one, most often of the same
+// number, where it follows on whenever both sessions had played alike.
+void foreignChunk(Mutator& m, std::string& bytes, const Corpus& corpus) {
+    Chunked c = chunked(bytes);
+    const Chunked other = chunked(anyFile(m, corpus));
+    if (other.chunks.empty()) return;
+    const std::size_t j = m.pick(other.chunks.size());
+    if (j < c.chunks.size() && m.chance(2))
+        c.chunks[j] = other.chunks[j];
+    else if (!c.chunks.empty() && m.chance(2))
+        c.chunks[m.pick(c.chunks.size())] = other.chunks[j];
+    else
+        c.chunks.insert(c.chunks.begin() + static_cast<std::ptrdiff_t>(m.pick(c.chunks.size() + 1)),
+                        other.chunks[j]);
+    bytes = joined(c);
+}
+
+// Payload damage a checksum would hide: the chunk is sealed again after it,
+// so that it reaches the chunk's parser.
+void damagePayload(Mutator& m, std::string& payload, const Corpus& corpus) {
+    switch (m.pick(4)) {
+        case 0: {  // a varint as large as 32 bits allow, past them, or not in its shortest form
+            static const char* const kVarints[] = {"\xff\xff\xff\xff\x0f", "\x80\x80\x80\x80\x10",
+                                                   "\x80\x00", "\xff\xff\xff\x7f", "\x80"};
+            const std::string varint = kVarints[m.pick(std::size(kVarints))];
+            const std::size_t at = m.pick(payload.size() + 1);
+            payload.replace(at, std::min(payload.size() - at, m.pick(6)), varint);
+            break;
+        }
+        case 1: {  // the first pass or the first kind one off, or any number
+            Bytes::Reader in(payload);
+            std::uint32_t fields[2] = {0, 0};
+            if (!in.varint(fields[0]) || !in.varint(fields[1])) return;
+            const std::string rest = payload.substr(payload.size() - in.left());
+            std::uint32_t& field = fields[m.pick(2)];
+            if (m.chance(4))
+                field = static_cast<std::uint32_t>(m.pick(1u << 31));
+            else
+                field = m.chance(2) ? field + 1 : field - 1;
+            payload.clear();
+            Bytes::putVarint(payload, fields[0]);
+            Bytes::putVarint(payload, fields[1]);
+            payload += rest;
+            break;
+        }
+        default: {
+            const Damage& damage = kDamage[m.pick(std::size(kDamage))];
+            damage.apply(m, payload, corpus);
+        }
+    }
+}
+
+void resealChunk(Mutator& m, std::string& bytes, const Corpus& corpus) {
+    Chunked c = chunked(bytes);
+    if (c.chunks.empty()) return;
+    std::string& chunk = c.chunks[m.pick(c.chunks.size())];
+    std::string payload = payloadOf(chunk);
+    damagePayload(m, payload, corpus);
+    chunk = sealed(payload);
+    bytes = joined(c);
+}
+
+// A chunk that is not the last marked as the session's last, or given a
+// flag no writer sets; sealed again.
+void markSessionOver(Mutator& m, std::string& bytes, const Corpus&) {
+    Chunked c = chunked(bytes);
+    if (c.chunks.empty()) return;
+    std::string& chunk = c.chunks[m.pick(c.chunks.size())];
+    std::string payload = payloadOf(chunk);
+    if (payload.empty()) return;
+    payload.back() = static_cast<char>(m.chance(4) ? 1 << m.pick(8) : 1);
+    chunk = sealed(payload);
+    bytes = joined(c);
+}
+
+void hugeSize(Mutator& m, std::string& bytes, const Corpus&) {
+    const Chunked c = chunked(bytes);
+    const std::size_t at = chunkStart(c, m.pick(c.chunks.size() + 1));
+    if (at + 4 > bytes.size()) return;
+    const std::uint64_t size = littleAt(bytes, at, 4);
+    // As large as the field holds, just past the largest chunk a reader
+    // takes, one off, nothing, or all that follows.
+    const std::uint64_t sizes[] = {0xffffffffu, 0xfffffff4u, 1u << 20, (1u << 20) + 1, size + 1, size - 1,
+                                   0, bytes.size() - std::min(bytes.size(), at + kChunkFrame)};
+    putLittleAt(bytes, at, sizes[m.pick(std::size(sizes))], 4);
+}
+
+// A byte of the header changed (its format, version, rules, speed or seed)
+// and its checksum made right again.
+void resealHeader(Mutator& m, std::string& bytes, const Corpus&) {
+    const std::size_t body = headerSizeOf(bytes);
+    if (body < 8 + 8 + 1) return;
+    const std::size_t at = 8 + m.pick(body - 8 - 8);
+    if (m.chance(2))
+        bytes[at] = static_cast<char>(m.pick(256));
+    else
+        bytes[at] ^= static_cast<char>(1 << m.pick(8));
+    const std::size_t size = headerSizeOf(bytes);
+    if (size >= 8 + 8) putLittleAt(bytes, size - 8, ReplayFile::fnv1a(bytes.data(), size - 8), 8);
+}
+
+const Damage kRecordingDamage[] = {
+    {"tear", tearChunk},
+    {"cut-in-size", cutInSize},
+    {"swap-chunks", swapChunks},
+    {"duplicate-chunk", duplicateChunk},
+    {"drop-chunk", dropChunk},
+    {"foreign-chunk", foreignChunk},
+    {"reseal-chunk", resealChunk},
+    {"session-over", markSessionOver},
+    {"huge-size", hugeSize},
+    {"reseal-header", resealHeader},
+};
+
+// One to three rounds, most of them the damage a recording's chunks take.
+std::string damageRecording(Mutator& m, const Corpus& corpus, std::string& how) {
+    std::string bytes = anyFile(m, corpus);
+    const std::uint64_t rounds = 1 + m.pick(3);
+    for (std::uint64_t r = 0; r < rounds; ++r) {
+        const Damage& damage = m.chance(3) ? kDamage[m.pick(std::size(kDamage))]
+                                           : kRecordingDamage[m.pick(std::size(kRecordingDamage))];
+        how += how.empty() ? damage.name : std::string(" ") + damage.name;
+        damage.apply(m, bytes, corpus);
+    }
+    return bytes;
+}
+
+// Draws every call and shows nothing: the game's draw() takes its random
+// numbers without a window.
+class NullTarget : public sf::RenderTarget {
+public:
+    NullTarget() { initialize(); }
+    sf::Vector2u getSize() const override { return {800, 600}; }
+    bool setActive(bool) override { return false; }
+};
+
+bool sameRuns(const std::vector<ReplayRun>& a, const std::vector<ReplayRun>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ReplayRun& x, const ReplayRun& y) {
+        return x.kind == y.kind && x.count == y.count;
+    });
+}
+
+bool sameFacts(const std::vector<ReplayReport::Fact>& a, const std::vector<ReplayReport::Fact>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ReplayReport::Fact& x, const ReplayReport::Fact& y) {
+                          return x.kind == y.kind && x.pass == y.pass && x.wave == y.wave &&
+                                 x.score == y.score && x.seconds == y.seconds;
+                      });
+}
+
+// The first `passes` passes of `runs`.
+std::vector<ReplayRun> firstPasses(const std::vector<ReplayRun>& runs, std::uint64_t passes) {
+    std::vector<ReplayRun> first;
+    std::uint64_t counted = 0;
+    for (const ReplayRun& run : runs) {
+        if (counted >= passes) break;
+        const std::uint64_t count = std::min<std::uint64_t>(run.count, passes - counted);
+        first.push_back({run.kind, static_cast<std::uint32_t>(count)});
+        counted += run.count;
+    }
+    return first;
+}
+
+std::vector<ReplayReport::Fact> factsThrough(const std::vector<ReplayReport::Fact>& facts,
+                                             std::uint64_t pass) {
+    std::vector<ReplayReport::Fact> through;
+    for (const ReplayReport::Fact& fact : facts)
+        if (fact.pass <= pass) through.push_back(fact);
+    return through;
+}
+
+// A committed replay played again, pass by pass, through a recorder that a
+// journal writes down, as the frame loop runs a recorded session. At a death
+// the recording is flushed and the replay encoded, as the game keeps a run.
+class JournalledSession {
+public:
+    JournalledSession(const std::string& replayPath, const std::string& recordingPath)
+        : data(load(replayPath)), player(data), recorder(player, data.seed, data.speedPercent) {
+        Random::seed(data.seed);
+        game = std::make_unique<Game>();
+        game->input.devices = &recorder;
+        report = std::make_unique<ReplayReport>(*game, data.speedPercent);
+        journal = std::make_unique<RecordingJournal>(recorder, *game, *report);
+        std::string error;
+        if (!journal->start(recordingPath, error)) fail(error);
+    }
+
+    void playTo(std::uint64_t last) {
+        bool updates = true;
+        while (recorder.passCount() < last && player.beginPass(updates)) {
+            recorder.beginPass(updates);
+            if (updates) game->update();
+            canvas.clear(sf::Color(222, 238, 214));
+            game->draw(canvas);
+            report->afterPass();
+            journal->afterPass();
+            digests[recorder.passCount()] = GameDigest::of(*game);
+            if (game->player && game->player->dead && deathSave.empty()) {
+                journal->flush(false);
+                deathSave = recorder.encode(*game);
+            }
+        }
+    }
+
+    /// The recording as a kill would leave it now, checked against the
+    /// session: the passes and facts written down, the session's end if it
+    /// was flushed as such, and a right digest at each chunk's end. The
+    /// damaged recordings are held against what these read as.
+    std::string recording(bool sessionOver) const {
+        const std::string bytes = contentsOf(journal->path());
+        RecordingJournal::Contents contents;
+        ReplayData played;
+        std::string error;
+        if (!RecordingJournal::read(bytes, contents, error) ||
+            !ReplayFile::decode(recorder.encode(*game), played, error))
+            fail(error);
+        const std::uint64_t written = journal->passesWritten();
+        bool sameKinds = contents.kinds.size() <= played.kinds.size();
+        for (std::size_t i = 0; sameKinds && i < contents.kinds.size(); ++i)
+            sameKinds = contents.kinds[i] == ReplayFile::encodePass(played.kinds[i]);
+        if (contents.droppedBytes != 0 || contents.passCount() != written ||
+            contents.sessionOver != sessionOver)
+            fail("it reads as " + std::to_string(contents.passCount()) + " passes" +
+                 (contents.sessionOver ? " and the session's end" : "") + ", " +
+                 std::to_string(contents.droppedBytes) + " bytes dropped, not " + std::to_string(written) +
+                 (sessionOver ? " and the session's end" : ""));
+        if (!sameKinds || !sameRuns(contents.runs, firstPasses(played.runs, written)))
+            fail("it reads as other passes than were played");
+        if (!sameFacts(contents.facts, factsThrough(report->facts(), written)))
+            fail("it reads with other facts than the session's");
+        for (const ReplayCheckpoint& checkpoint : contents.checkpoints)
+            if (digests.count(checkpoint.pass) == 0 || digests.at(checkpoint.pass) != checkpoint.digest)
+                fail("a wrong digest at pass " + std::to_string(checkpoint.pass));
+        return bytes;
+    }
+
+    ReplayData data;
+    ReplayPlayer player;
+    ReplayRecorder recorder;
+    NullTarget canvas;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<ReplayReport> report;
+    std::unique_ptr<RecordingJournal> journal;
+    std::map<std::uint64_t, std::uint64_t> digests;
+    std::string deathSave;  ///< the replay kept at the death, if there was one
+
+private:
+    static ReplayData load(const std::string& path) {
+        ReplayData data;
+        std::string error;
+        if (!ReplayFile::load(path, data, error)) fail(error);
+        return data;
+    }
+    [[noreturn]] static void fail(const std::string& why) { throw std::runtime_error(why); }
+};
+
+// What the checks know of the valid recordings: each one's chunks and
+// contents, the pass and digest each chunk ends at, and the replays a folder
+// may hold beside a recording.
+struct KnownRecording {
+    std::string bytes;
+    std::vector<std::string> chunks;
+    RecordingJournal::Contents contents;
+    std::vector<std::size_t> kindsAfter;  ///< pass kinds known after the first k chunks
+};
+
+struct Recordings {
+    std::vector<KnownRecording> recordings;
+    std::map<std::string, ReplayCheckpoint> chunkEnds;
+    std::vector<std::string> headers;
+    std::vector<std::string> replays;
+};
+
+Recordings known;
+
+const char* const kDeathReplay = "tests/replays/death-restart.qmreplay";
+const char* const kVictoryReplay = "tests/replays/victory.qmreplay";
+
+// Played once at start-up, from the repository root, under a display: the
+// Game draws into textures. One session killed after 300, 1500 and 5200
+// passes (a death at 4619 flushed in between), then ended; and another
+// session ended early, whose chunks start at the same passes as the first
+// one's, so that one spliced in may follow on.
+Corpus recordingCorpus(const std::string& scratch) {
+    // Without one SFML aborts, and the scratch folder would stay behind.
+    if (!std::getenv("DISPLAY")) {
+        removeTree(scratch);
+        std::fprintf(stderr, "--recording plays the game: it needs a display (xvfb-run)\n");
+        std::exit(2);
+    }
+    const std::string folder = scratch + "/made";
+    ::mkdir(folder.c_str(), 0700);
+    Corpus corpus;
+    std::string deathSave, problem;
+    {
+        sf::Context context;
+        // The sessions run far faster than their sounds play out, and the
+        // music's messages are not the fuzz's.
+        std::streambuf* const errors = sf::err().rdbuf(nullptr);
+        OutputTo silenced("/dev/null");
+        Assets::loadAll();
+        try {
+            {
+                JournalledSession death(kDeathReplay, folder + "/" + kReplayNames[0] + ".recording");
+                for (std::uint64_t passes : {300, 1500, 5200}) {
+                    death.playTo(passes);
+                    corpus.files.push_back(death.recording(false));
+                }
+                death.journal->flush(true);
+                corpus.files.push_back(death.recording(true));
+                deathSave = death.deathSave;
+            }
+            JournalledSession victory(kVictoryReplay, folder + "/" + kReplayNames[1] + ".recording");
+            victory.playTo(2000);
+            victory.journal->flush(true);
+            corpus.files.push_back(victory.recording(true));
+        } catch (const std::exception& failure) {
+            problem = failure.what();
+        }
+        Assets::unloadAll();
+        sf::err().rdbuf(errors);
+    }
+    if (!problem.empty()) {
+        removeTree(scratch);
+        std::fprintf(stderr, "cannot make the recordings to start from: %s\n", problem.c_str());
+        std::exit(2);
+    }
+    removeTree(folder);
+
+    for (const std::string& bytes : corpus.files) {
+        KnownRecording recording;
+        recording.bytes = bytes;
+        std::string error;
+        RecordingJournal::read(bytes, recording.contents, error);
+        recording.chunks = chunked(bytes).chunks;
+        for (std::size_t k = 0; k < recording.chunks.size(); ++k) {
+            // A chunk's second number: the pass kinds known before it.
+            const std::string payload = payloadOf(recording.chunks[k]);
+            Bytes::Reader in(payload);
+            std::uint32_t firstPass = 0, firstKind = 0;
+            in.varint(firstPass);
+            in.varint(firstKind);
+            recording.kindsAfter.push_back(firstKind);
+            known.chunkEnds[recording.chunks[k]] = recording.contents.checkpoints[k];
+        }
+        recording.kindsAfter.push_back(recording.contents.kinds.size());
+        known.headers.push_back(bytes.substr(0, headerSizeOf(bytes)));
+        known.recordings.push_back(recording);
+    }
+    // Saved whole with more passes than any recording, saved at the death
+    // with fewer than some, cut short, and none.
+    known.replays = {contentsOf(kDeathReplay), contentsOf(kVictoryReplay), deathSave,
+                     deathSave.substr(0, deathSave.size() / 2), "not a replay\n"};
+
+    const Chunked first = chunked(corpus.files[0]), over = chunked(corpus.files[3]);
+    corpus.words = {"QMRECORD", "QMREPLAY", first.header, first.chunks.front(), over.chunks.back(),
+                    "\xff\xff\xff\xff\x0f", std::string("\x00\x00\x10\x00", 4), std::string(1, '\0'), "\x01"};
+    return corpus;
+}
+
+// What reading the first k chunks of `whole` gives: the same passes, kinds,
+// checkpoints and facts up to the k-th chunk's end.
+void checkPrefix(Trial& trial, const RecordingJournal::Contents& read, const KnownRecording& whole,
+                 std::size_t k) {
+    const RecordingJournal::Contents& all = whole.contents;
+    const std::uint64_t passes = k == 0 ? 0 : all.checkpoints[k - 1].pass;
+    const std::vector<ReplayRun> runs = firstPasses(all.runs, passes);
+    const std::vector<ReplayReport::Fact> facts = factsThrough(all.facts, passes);
+    const auto kindsEnd = all.kinds.begin() + static_cast<std::ptrdiff_t>(whole.kindsAfter[k]);
+    const std::vector<std::string> kinds(all.kinds.begin(), kindsEnd);
+    const std::string first = "its first " + std::to_string(k) + " chunks read ";
+    if (!std::equal(read.checkpoints.begin(), read.checkpoints.end(), all.checkpoints.begin(),
+                    all.checkpoints.begin() + static_cast<std::ptrdiff_t>(k)))
+        trial.broken(first + "with other checkpoints than the recording's");
+    else if (!sameRuns(read.runs, runs) || read.kinds != kinds)
+        trial.broken(first + "as other passes than the recording's");
+    else if (!sameFacts(read.facts, facts))
+        trial.broken(first + "with other facts than the recording's");
+    else if (read.sessionOver != (all.sessionOver && k == whole.chunks.size()))
+        trial.broken(first + "as " + (read.sessionOver ? "" : "not ") + "the session's end");
+}
+
+// The replay of what was read: the same passes, interrupted unless the
+// session's end was read, with the chunks' checkpoints in order.
+void checkReplayOf(Trial& trial, const RecordingJournal::Contents& contents) {
+    ReplayData data;
+    std::string error;
+    if (!ReplayFile::decode(contents.replayBytes(), data, error)) {
+        // A header resealed with other rules makes a replay of those rules.
+        if (contents.rulesVersion == ReplayFile::kRulesVersion)
+            trial.broken("the replay of what was read does not decode: " + error);
+        return;
+    }
+    if (data.passCount() != contents.passCount() || data.kinds.size() != contents.kinds.size() ||
+        !sameRuns(data.runs, contents.runs))
+        trial.broken("the replay of what was read holds other passes (" + std::to_string(data.passCount()) +
+                     " of " + std::to_string(contents.passCount()) + ")");
+    else if (data.seed != contents.seed || data.speedPercent != contents.speedPercent ||
+             data.gameVersion != contents.gameVersion)
+        trial.broken("the replay of what was read has another header");
+    else if (data.interrupted == contents.sessionOver)
+        trial.broken(std::string("the replay of what was read is ") + (data.interrupted ? "" : "not ") +
+                     "marked interrupted");
+    else if (data.interrupted && !(data.checkpoints == contents.checkpoints))
+        trial.broken("the replay of what was read has other checkpoints");
+    for (std::size_t i = 1; i < data.checkpoints.size(); ++i)
+        if (data.checkpoints[i].pass <= data.checkpoints[i - 1].pass)
+            trial.broken("the replay's checkpoints are out of order");
+}
+
+// Taking a recording in flushes the replay, the records and the folder to
+// the disk: slower than everything else here together.
+constexpr std::uint64_t kRecoverOneIn = 8;
+
+// The next start taking the damaged recording in from a folder that also
+// holds, by chance, a replay of its name, another session's recording still
+// locked by its game, files set aside before and the records. No file of the
+// player's is lost or overwritten: a replay with more passes stays as it
+// was, an unreadable recording is kept byte for byte, readable records stay
+// readable; the recording goes only when it is taken in.
+void recoverRecording(Trial& trial, const RecordingJournal::Contents* read) {
+    Mutator& m = trial.mutator;
+    const std::string folder = trial.scratch + "/keeper", replays = folder + "/replays";
+    const std::string recordsPath = folder + "/records";
+    ::mkdir(folder.c_str(), 0700);
+    ::mkdir(replays.c_str(), 0700);
+    for (const auto& file : snapshot(folder)) ::unlink((folder + "/" + file.first).c_str());
+
+    const std::size_t own = m.pick(std::size(kReplayNames));
+    const std::string replay = std::string("replays/") + kReplayNames[own];
+    const std::string recording = replay + ReplayStore::kRecordingSuffix;
+    writeFile(folder + "/" + recording, trial.bytes);
+    const bool hadReplay = !m.chance(3);
+    if (hadReplay) writeFile(folder + "/" + replay, known.replays[m.pick(known.replays.size())]);
+    std::string locked;
+    if (m.chance(2)) {
+        locked = std::string("replays/") + kReplayNames[(own + 1 + m.pick(std::size(kReplayNames) - 1)) %
+                                                        std::size(kReplayNames)] +
+                 ReplayStore::kRecordingSuffix;
+        writeFile(folder + "/" + locked, known.recordings[m.pick(known.recordings.size())].bytes);
+    }
+    if (m.chance(3)) {
+        const std::time_t now = std::time(nullptr);
+        for (std::time_t when : {now, now + 1})
+            writeFile(folder + "/" + recording + ".set-aside-" + ReplayStore::stamp(when),
+                      "kept by an earlier start\n");
+    }
+    switch (m.pick(3)) {
+        case 0: {
+            Records records;
+            Records::Run run;
+            run.end = Records::Run::End::Death;
+            run.furthestWave = 2;
+            run.replay = kReplayNames[(own + 1) % std::size(kReplayNames)];
+            records.add(100, run);
+            writeFile(recordsPath, records.text());
+            break;
+        }
+        case 1: writeFile(recordsPath, "format 1\nnot records\n"); break;
+        default: break;
+    }
+    const bool recordsRead = RecordsFile::read(recordsPath).state == RecordsFile::State::Read;
+    const std::map<std::string, std::string> before = snapshot(folder);
+
+    int lock = -1;
+    if (!locked.empty()) {
+        lock = ::open((folder + "/" + locked).c_str(), O_RDONLY);
+        if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) trial.broken("cannot lock " + locked);
+    }
+    int taken = 0;
+    {
+        OutputTo silenced("/dev/null");
+        taken = ReplayKeeper::recoverUnfinished(replays, recordsPath);
+    }
+    if (lock >= 0) ::close(lock);
+    const std::map<std::string, std::string> after = snapshot(folder);
+
+    const bool gone = after.count(recording) == 0;
+    const std::uint64_t passes = read ? read->passCount() : 0;
+    // An unreadable one goes too, set aside.
+    if (taken != (read ? 1 : 0) || (read && !gone))
+        trial.broken(std::to_string(taken) + " recordings taken in, and the " +
+                     (read ? "readable" : "unreadable") + " recording is " + (gone ? "gone" : "still there"));
+    if (!read) {
+        bool kept = after.count(recording) && after.at(recording) == trial.bytes;
+        for (const auto& [name, bytes] : after)
+            kept = kept || (!before.count(name) && name.rfind(recording + ".set-aside-", 0) == 0 &&
+                            bytes == trial.bytes);
+        if (!kept) trial.broken("the unreadable recording is not kept byte for byte");
+    }
+
+    for (const auto& [name, bytes] : before) {
+        const auto now = after.find(name);
+        if (name == recording) continue;
+        if (name == replay) {
+            ReplayData saved;
+            std::string error;
+            const bool more = ReplayFile::decode(bytes, saved, error) && saved.passCount() > passes;
+            const bool same = now != after.end() && now->second == bytes;
+            if ((!read || more) && !same)
+                trial.broken("the replay beside the recording was " +
+                             std::string(now == after.end() ? "lost" : "overwritten") +
+                             (more ? ", though it held more passes" : ""));
+            else if (!same && (now == after.end() || now->second != read->replayBytes()))
+                trial.broken("the replay beside the recording was replaced by another than what was read");
+        } else if (name == "records") {
+            const RecordsFile::Loaded records = RecordsFile::read(recordsPath);
+            const bool same = now != after.end() && now->second == bytes;
+            if ((recordsRead || !same) && records.state != RecordsFile::State::Read)
+                trial.broken("the records no longer read: " + records.problem);
+            bool kept = recordsRead || same;
+            for (const auto& [other, contents] : after)
+                kept = kept || (!before.count(other) && other.rfind("records.set-aside-", 0) == 0 &&
+                                contents == bytes);
+            if (!kept) trial.broken("the unreadable records were lost");
+        } else if (now == after.end() || now->second != bytes) {
+            trial.broken(name + " was " + (now == after.end() ? "lost" : "changed"));
+        }
+    }
+    for (const auto& [name, bytes] : after) {
+        if (before.count(name)) continue;
+        if (name == replay) {
+            if (!read || passes == 0 || bytes != read->replayBytes())
+                trial.broken("a replay was written that is not what was read");
+        } else if (name == "records") {
+            if (RecordsFile::read(recordsPath).state != RecordsFile::State::Read)
+                trial.broken("the records written do not read");
+        } else if (!(name.rfind(recording + ".set-aside-", 0) == 0 && !read) &&
+                   name.rfind("records.set-aside-", 0) != 0) {
+            trial.broken("a stray file was left: " + name);
+        }
+    }
+    if (read && passes > 0 && !after.count(replay)) trial.broken("no replay was made of what was read");
+}
+
+// RecordingJournal::read refuses only a header that is not a recording's, in
+// one line; else it reads whole chunks up to the first that is torn, damaged
+// or out of order, and counts what follows as dropped. Undamaged chunks read
+// as the recording they came from up to there; the replay they make decodes.
+bool checkRecording(Trial& trial) {
+    RecordingJournal::Contents contents;
+    std::string error;
+    const std::string& bytes = trial.bytes;
+    if (!RecordingJournal::read(bytes, contents, error)) {
+        if (!oneLine(error)) trial.broken("unclear refusal \"" + error + "\"");
+        const std::string header = bytes.substr(0, headerSizeOf(bytes));
+        if (std::find(known.headers.begin(), known.headers.end(), header) != known.headers.end())
+            trial.broken("a recording's own header was refused: " + error);
+        trial.refusal(error);
+        if (trial.mutator.chance(kRecoverOneIn)) recoverRecording(trial, nullptr);
+        return false;
+    }
+
+    // The chunks read, framed as the journal writes them.
+    std::vector<std::string> chunks;
+    std::size_t at = headerSizeOf(bytes);
+    for (std::size_t i = 0; i < contents.chunks; ++i) {
+        const std::uint64_t size = bytes.size() - at >= kChunkFrame ? littleAt(bytes, at, 4) : 0;
+        if (bytes.size() - at < kChunkFrame || size > bytes.size() - at - kChunkFrame) {
+            trial.broken(std::to_string(contents.chunks) + " chunks read, more than the file frames");
+            return true;
+        }
+        chunks.push_back(bytes.substr(at, kChunkFrame + size));
+        at += kChunkFrame + size;
+    }
+    if (contents.droppedBytes != bytes.size() - at)
+        trial.broken(std::to_string(contents.droppedBytes) + " bytes said dropped, " +
+                     std::to_string(bytes.size() - at) + " after the last chunk read");
+    if (contents.checkpoints.size() != contents.chunks)
+        trial.broken(std::to_string(contents.checkpoints.size()) + " checkpoints for " +
+                     std::to_string(contents.chunks) + " chunks");
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const std::string chunk = "chunk " + std::to_string(i + 1);
+        if (!sealedRight(chunks[i])) trial.broken(chunk + " was read with a wrong checksum");
+        const auto end = known.chunkEnds.find(chunks[i]);
+        if (end != known.chunkEnds.end() && i < contents.checkpoints.size() &&
+            !(contents.checkpoints[i] == end->second))
+            trial.broken(chunk + " was read with another checkpoint than it holds");
+    }
+    // Undamaged chunks in their places: the recording they came from, up to
+    // there, and no whole chunk after them that follows on is left unread.
+    bool compared = false;
+    const std::size_t k = chunks.size();
+    for (const KnownRecording& recording : known.recordings) {
+        if (recording.chunks.size() < k ||
+            !std::equal(chunks.begin(), chunks.end(), recording.chunks.begin()))
+            continue;
+        if (!compared) checkPrefix(trial, contents, recording, k);
+        compared = true;
+        if (k < recording.chunks.size() && !contents.sessionOver &&
+            bytes.compare(at, recording.chunks[k].size(), recording.chunks[k]) == 0) {
+            trial.broken("the reading stopped before chunk " + std::to_string(k + 1) +
+                         ", whole and following on");
+            break;
+        }
+    }
+    if (contents.chunks > 0) checkReplayOf(trial, contents);
+    if (contents.droppedBytes > 0)
+        trial.refusal(contents.sessionOver ? "read to the session's end, bytes after it dropped"
+                                           : "read up to a torn, damaged or out-of-order chunk");
+
+    if (trial.mutator.chance(kRecoverOneIn)) recoverRecording(trial, &contents);
+    return true;
+}
+
 // --- The run ----------------------------------------------------------------
 
 // One kind of file: the valid files damage starts from, and the check of one
@@ -784,11 +1530,17 @@ struct Mode {
     const char* files;  // for the totals line
     Corpus (*corpus)(const std::string& scratch);
     bool (*check)(Trial& trial);
+    std::string (*damage)(Mutator& mutator, const Corpus& corpus, std::string& how);
 };
 
+std::string damageText(Mutator& mutator, const Corpus& corpus, std::string& how) {
+    return mutator.damage(corpus, how);
+}
+
 const Mode kModes[] = {
-    {"--records", "records files", recordsCorpus, checkRecords},
-    {"--settings", "settings files", settingsCorpus, checkSettings},
+    {"--records", "records files", recordsCorpus, checkRecords, damageText},
+    {"--settings", "settings files", settingsCorpus, checkSettings, damageText},
+    {"--recording", "recordings", recordingCorpus, checkRecording, damageRecording},
 };
 
 struct Options {
@@ -888,7 +1640,7 @@ int main(int argc, char** argv) {
         if (stopping) break;
 
         std::string how;
-        std::string bytes = mutator.damage(corpus, how);
+        std::string bytes = mode.damage(mutator, corpus, how);
         std::snprintf(stuckMessage, sizeof stuckMessage, "iteration %llu (%s): no answer in %u s\n",
                       static_cast<unsigned long long>(iterations), how.c_str(), kPatience);
         ::alarm(kPatience);
