@@ -134,16 +134,7 @@ bool RecordingJournal::writeChunk(bool sessionOver) {
     std::string payload;
     putVarint(payload, chunkedPasses);
     putVarint(payload, chunkedKinds);
-    putVarint(payload, newKinds.size());
-    for (const std::string& kind : newKinds) {
-        putVarint(payload, kind.size());
-        payload += kind;
-    }
-    putVarint(payload, runs.size());
-    for (const ReplayRun& run : runs) {
-        putVarint(payload, run.kind);
-        putVarint(payload, run.count);
-    }
+    ReplayFile::putPasses(payload, newKinds, runs);
     putLittle(payload, GameDigest::of(game), 8);
     const std::vector<ReplayReport::Fact>& facts = report.facts();
     putVarint(payload, facts.size() - chunkedFacts);

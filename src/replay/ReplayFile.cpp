@@ -183,6 +183,20 @@ std::string encodePass(const ReplayPass& pass) {
     return out;
 }
 
+void putPasses(std::string& out, const std::vector<std::string>& passKinds,
+               const std::vector<ReplayRun>& runs) {
+    putVarint(out, passKinds.size());
+    for (const std::string& kind : passKinds) {
+        putVarint(out, kind.size());
+        out += kind;
+    }
+    putVarint(out, runs.size());
+    for (const ReplayRun& run : runs) {
+        putVarint(out, run.kind);
+        putVarint(out, run.count);
+    }
+}
+
 std::string encode(const std::string& version, std::uint16_t rulesVersion,
                    std::uint8_t speedPercent, std::uint32_t seed,
                    const std::vector<std::string>& passKinds, const std::vector<ReplayRun>& runs,
@@ -191,16 +205,7 @@ std::string encode(const std::string& version, std::uint16_t rulesVersion,
     const bool formatThree = interrupted || !checkpoints.empty();
     std::string payload;
     putLittle(payload, seed, 4);
-    putVarint(payload, passKinds.size());
-    for (const std::string& kind : passKinds) {
-        putVarint(payload, kind.size());
-        payload += kind;
-    }
-    putVarint(payload, runs.size());
-    for (const ReplayRun& run : runs) {
-        putVarint(payload, run.kind);
-        putVarint(payload, run.count);
-    }
+    putPasses(payload, passKinds, runs);
     putLittle(payload, digest, 8);
     if (formatThree) {
         payload.push_back(interrupted ? 1 : 0);

@@ -144,6 +144,11 @@ inline bool isGameSpeed(unsigned percent) {
     return percent >= 50 && percent <= 100 && percent % 10 == 0;
 }
 
+/// Appends pass kinds already in their bytes and runs of them, each list
+/// counted: the passes' part of a replay's payload and of a recording's chunk.
+void putPasses(std::string& out, const std::vector<std::string>& passKinds,
+               const std::vector<ReplayRun>& runs);
+
 /// The whole file, from pass kinds already in their bytes (encodePass). With
 /// `interrupted` or any checkpoint it is written in format 3.
 std::string encode(const std::string& gameVersion, std::uint16_t rulesVersion,

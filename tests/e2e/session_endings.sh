@@ -115,19 +115,7 @@ echo "torn last chunk: $torn_at"
 # 4. The display goes away under the game: a stand-in forwards the game's
 # connections to this script's display, and is then stopped.
 export XDG_DATA_HOME=$work/data_display
-real_display=${DISPLAY#:}
-/usr/bin/python3 "$repo_root/tests/e2e/lib/resetting_display.py" "${real_display%%.*}" \
-  >"$work/stand_in.txt" 2>"$work/stand_in_err.txt" &
-stand_in_pid=$!
-trap 'kill "$stand_in_pid" 2>/dev/null || true; cleanup' EXIT
-for _ in $(seq 1 50); do
-  [ -s "$work/stand_in.txt" ] && break
-  sleep 0.1
-done
-stand_in=$(head -n 1 "$work/stand_in.txt")
-[ -n "$stand_in" ] || { cat "$work/stand_in_err.txt"; fail "the stand-in display did not start"; }
-cookie=$(xauth list "$DISPLAY" 2>/dev/null | awk '{print $3; exit}')
-[ -z "$cookie" ] || xauth add ":$stand_in" . "$cookie"
+start_stand_in_display
 game_display=:$stand_in play_into_a_run display
 kill -s TERM "$stand_in_pid"
 wait_for_the_end "the lost display"

@@ -6,6 +6,7 @@
 // alone. The session is the committed death-and-restart replay played again
 // through a recorder, so it holds a death, a restart and two runs.
 
+#include "FileSizeLimit.h"
 #include "GameDigest.h"
 #include "Player.h"
 #include "RecordingJournal.h"
@@ -20,11 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <ctime>
 #include <map>
 #include <string>
@@ -247,17 +246,13 @@ TEST(RecordingJournal, AWriteThatFailsLeavesTheWholeChunksBeforeIt) {
         Session session(scratch.path);
         std::string error;
         ASSERT_TRUE(session.start(error)) << error;
-        rlimit saved;
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = limit;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        testing::internal::CaptureStdout();
-        session.playTo(3000);
-        const std::string out = testing::internal::GetCapturedStdout();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        std::string out;
+        {
+            FileSizeLimit fullDisk(limit);
+            testing::internal::CaptureStdout();
+            session.playTo(3000);
+            out = testing::internal::GetCapturedStdout();
+        }
 
         EXPECT_FALSE(session.journal->writing());
         EXPECT_EQ(out.rfind("The run in progress is no longer written down as it goes (File too large)", 0), 0u) << out;
@@ -349,17 +344,12 @@ TEST(RecordingJournal, ARecordsWriteThatFailsAfterOneThatWorkedIsMadeUpAtTheNext
         ASSERT_TRUE(session.store.save(session.recorder.encode(*session.game)));
         replayPath = session.store.path();
         savedBytes = readFile(replayPath);
-        rlimit saved;
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 64;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        testing::internal::CaptureStdout();
-        session.records->update(replayPath, true);
-        testing::internal::GetCapturedStdout();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            FileSizeLimit fullDisk(64);
+            testing::internal::CaptureStdout();
+            session.records->update(replayPath, true);
+            testing::internal::GetCapturedStdout();
+        }
         EXPECT_FALSE(session.records->countedAll());
     }
     EXPECT_EQ(RecordsFile::read(recordsPath).records.bySpeed.at(100).runs, 1u);

@@ -3,6 +3,7 @@
 // and a folder that cannot be made costs one line of output while the game
 // plays on.
 
+#include "FileSizeLimit.h"
 #include "Game.h"
 #include "InputBot.h"
 #include "RecordsFile.h"
@@ -14,11 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -213,15 +212,11 @@ TEST_F(ReplayStoreTest, AVictoryTheRecordsNeverCountedIsKeptAndARunlessSessionKe
             if (i != 4) {
                 ASSERT_TRUE(RecordsFile::update(path, folder, name, count, message)) << message;
             } else if (c.fifth == Fifth::WriteFailed) {
-                rlimit saved;
-                ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-                auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-                rlimit small = saved;
-                small.rlim_cur = 64;
-                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-                const bool written = RecordsFile::update(path, folder, name, count, message);
-                ::setrlimit(RLIMIT_FSIZE, &saved);
-                std::signal(SIGXFSZ, oldHandler);
+                bool written = true;
+                {
+                    FileSizeLimit fullDisk(64);
+                    written = RecordsFile::update(path, folder, name, count, message);
+                }
                 ASSERT_FALSE(written);
             } else if (c.fifth == Fifth::NoRun) {
                 Game game;

@@ -201,3 +201,23 @@ take_projectile() {
   done
   fail "the entrance did not close: no projectile taken ($1)"
 }
+
+# Starts a stand-in display (tests/e2e/lib/resetting_display.py) that forwards
+# its clients to this script's display, and sets `stand_in` (its number) and
+# `stand_in_pid`; it is stopped at exit.
+start_stand_in_display() {
+  local real_display=${DISPLAY#:} cookie
+  /usr/bin/python3 "$repo_root/tests/e2e/lib/resetting_display.py" "${real_display%%.*}" \
+    >"$work/stand_in.txt" 2>"$work/stand_in_err.txt" &
+  stand_in_pid=$!
+  trap 'kill "$stand_in_pid" 2>/dev/null || true; cleanup' EXIT
+  for _ in $(seq 1 50); do
+    [ -s "$work/stand_in.txt" ] && break
+    sleep 0.1
+  done
+  stand_in=$(head -n 1 "$work/stand_in.txt")
+  [ -n "$stand_in" ] || { cat "$work/stand_in_err.txt"; fail "the stand-in display did not start"; }
+  # The stand-in passes the real display's cookie through, where it has one.
+  cookie=$(xauth list "$DISPLAY" 2>/dev/null | awk '{print $3; exit}')
+  [ -z "$cookie" ] || xauth add ":$stand_in" . "$cookie"
+}
