@@ -14,11 +14,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <set>
 #include <vector>
 
 namespace {
+
+constexpr std::time_t kStaleSeconds = 3600;
 
 std::vector<std::string> recordingsIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -137,6 +142,35 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
     return true;
 }
 
+// Is `name` a temporary file made for `base` ("base.XXXXXX", as mkstemp makes
+// them in UserFiles::writeAtomically and RecordingJournal::start)?
+bool isTemporaryOf(const std::string& name, const std::function<bool(const std::string&)>& base) {
+    const std::size_t dot = name.size() >= 7 ? name.size() - 7 : 0;
+    if (dot == 0 || name[dot] != '.') return false;
+    for (std::size_t i = dot + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return base(name.substr(0, dot));
+}
+
+// Temporary files a game killed in the middle of a write left in `folder`. A
+// write takes milliseconds: one an hour old has nobody left to finish it.
+void removeStaleTemporaries(const std::string& folder,
+                            const std::function<bool(const std::string&)>& base) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info;
+        const std::string name = entry->d_name;
+        if (isTemporaryOf(name, base) && ::lstat((folder + "/" + name).c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds)
+            stale.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) ::unlink((folder + "/" + name).c_str());
+}
+
 }  // namespace
 
 namespace ReplayKeeper {
@@ -161,6 +195,12 @@ int recoverUnfinished(const std::string& folder, const std::string& recordsPath)
         }
         ::close(fd);
     }
+    removeStaleTemporaries(folder, [](const std::string& base) {
+        return ReplayStore::isReplayName(base) || ReplayStore::isRecordingName(base);
+    });
+    const std::string records = recordsPath.substr(recordsPath.rfind('/') + 1);
+    removeStaleTemporaries(UserFiles::folderOf(recordsPath),
+                           [&](const std::string& base) { return base == records; });
     return recovered;
 }
 

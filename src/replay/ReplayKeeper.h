@@ -18,7 +18,9 @@ constexpr std::size_t kKept = 20;
 /// its runs not yet counted into the records file at `recordsPath`, and
 /// deletes the recording. Says one line for each. A recording still written
 /// by a running game is left alone; one that cannot be read is reported and
-/// set aside, never deleted. Returns the number of recordings taken in.
+/// set aside, never deleted. Temporary files of the replays and the records
+/// an hour old, left by a game killed in the middle of a write, are deleted.
+/// Returns the number of recordings taken in.
 int recoverUnfinished(const std::string& folder, const std::string& recordsPath);
 
 /// Deletes the oldest replays in `folder` beyond kKept that hold no record

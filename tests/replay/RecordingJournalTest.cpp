@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -364,6 +365,42 @@ TEST(RecordingJournal, ARecordsWriteThatFailsAfterOneThatWorkedIsMadeUpAtTheNext
     EXPECT_EQ(loaded.records.bySpeed.at(100).runs, 2u);
     EXPECT_EQ(loaded.records.bySpeed.at(100).deaths, 1u);
     EXPECT_FALSE(exists(ReplayStore::recordingPathOf(replayPath)));
+}
+
+// A game killed in the middle of a write leaves its temporary file behind:
+// the next start deletes those of the replays and the records once they are
+// an hour old (nobody is left to finish them), and nothing else.
+TEST(RecordingJournal, TemporaryFilesAnHourOldAreCleared) {
+    ScratchFolder scratch;
+    const std::string replays = scratch.path + "/replays";
+    std::string error;
+    ASSERT_TRUE(UserFiles::makeFolders(replays, error)) << error;
+    struct File {
+        std::string path;
+        bool old;
+        bool stays;
+    };
+    const File files[] = {
+        {replays + "/2026-12-15_17-30-05.qmreplay.Ab12Cd", true, false},
+        {replays + "/2026-12-15_17-30-05.qmreplay.recording.Zz9yX8", true, false},
+        {scratch.path + "/records.q1W2e3", true, false},
+        {replays + "/2026-12-15_17-30-05-2.qmreplay.Ab12Cd", false, true},  // a write under way
+        {scratch.path + "/records.r4T5y6", false, true},
+        {replays + "/notes.txt.Ab12Cd", true, true},
+        {replays + "/2026-12-15_17-30-05.qmreplay.Ab12C", true, true},
+        {scratch.path + "/records.set-aside-2026-12-15_17-30-05", true, true},
+        {scratch.path + "/settings.ini.Ab12Cd", true, true},
+    };
+    const std::time_t twoHoursAgo = std::time(nullptr) - 7200;
+    for (const File& file : files) {
+        ASSERT_TRUE(UserFiles::writeAtomically(file.path, "part", error)) << error;
+        if (file.old) {
+            const struct timeval times[2] = {{twoHoursAgo, 0}, {twoHoursAgo, 0}};
+            ASSERT_EQ(::utimes(file.path.c_str(), times), 0);
+        }
+    }
+    EXPECT_EQ(ReplayKeeper::recoverUnfinished(replays, scratch.path + "/records"), 0);
+    for (const File& file : files) EXPECT_EQ(exists(file.path), file.stays) << file.path;
 }
 
 // A recording that is not one is reported and set aside, never deleted; one
