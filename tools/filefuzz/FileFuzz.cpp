@@ -1197,8 +1197,9 @@ const char* const kVictoryReplay = "tests/replays/victory.qmreplay";
 // Played once at start-up, from the repository root, under a display: the
 // Game draws into textures. One session killed after 300, 1500 and 5200
 // passes (a death at 4619 flushed in between), then ended; and another
-// session ended early, whose chunks start at the same passes as the first
-// one's, so that one spliced in may follow on.
+// ended right after a chunk, so that its last chunk marks the end alone.
+// The second's chunks start at the same passes as the first's until the
+// death: one spliced in may follow on.
 Corpus recordingCorpus(const std::string& scratch) {
     // Without one SFML aborts, and the scratch folder would stay behind.
     if (!std::getenv("DISPLAY")) {
@@ -1229,7 +1230,7 @@ Corpus recordingCorpus(const std::string& scratch) {
                 deathSave = death.deathSave;
             }
             JournalledSession victory(kVictoryReplay, folder + "/" + kReplayNames[1] + ".recording");
-            victory.playTo(2000);
+            victory.playTo(33 * RecordingJournal::kChunkPasses);
             victory.journal->flush(true);
             corpus.files.push_back(victory.recording(true));
         } catch (const std::exception& failure) {
@@ -1259,7 +1260,8 @@ Corpus recordingCorpus(const std::string& scratch) {
             in.varint(firstPass);
             in.varint(firstKind);
             recording.kindsAfter.push_back(firstKind);
-            known.chunkEnds[recording.chunks[k]] = recording.contents.checkpoints[k];
+            if (k < recording.contents.checkpoints.size())
+                known.chunkEnds[recording.chunks[k]] = recording.contents.checkpoints[k];
         }
         recording.kindsAfter.push_back(recording.contents.kinds.size());
         known.headers.push_back(bytes.substr(0, headerSizeOf(bytes)));
@@ -1281,14 +1283,16 @@ Corpus recordingCorpus(const std::string& scratch) {
 void checkPrefix(Trial& trial, const RecordingJournal::Contents& read, const KnownRecording& whole,
                  std::size_t k) {
     const RecordingJournal::Contents& all = whole.contents;
-    const std::uint64_t passes = k == 0 ? 0 : all.checkpoints[k - 1].pass;
+    // A last chunk that only marks the session's end has no checkpoint.
+    const std::size_t ends = std::min(k, all.checkpoints.size());
+    const std::uint64_t passes = ends == 0 ? 0 : all.checkpoints[ends - 1].pass;
     const std::vector<ReplayRun> runs = firstPasses(all.runs, passes);
     const std::vector<ReplayReport::Fact> facts = factsThrough(all.facts, passes);
     const auto kindsEnd = all.kinds.begin() + static_cast<std::ptrdiff_t>(whole.kindsAfter[k]);
     const std::vector<std::string> kinds(all.kinds.begin(), kindsEnd);
     const std::string first = "its first " + std::to_string(k) + " chunks read ";
     if (!std::equal(read.checkpoints.begin(), read.checkpoints.end(), all.checkpoints.begin(),
-                    all.checkpoints.begin() + static_cast<std::ptrdiff_t>(k)))
+                    all.checkpoints.begin() + static_cast<std::ptrdiff_t>(ends)))
         trial.broken(first + "with other checkpoints than the recording's");
     else if (!sameRuns(read.runs, runs) || read.kinds != kinds)
         trial.broken(first + "as other passes than the recording's");
@@ -1344,7 +1348,7 @@ void recoverRecording(Trial& trial, const RecordingJournal::Contents* read) {
     ::mkdir(replays.c_str(), 0700);
     for (const auto& file : snapshot(folder)) ::unlink((folder + "/" + file.first).c_str());
 
-    const std::size_t own = m.pick(std::size(kReplayNames));
+    const std::size_t names = std::size(kReplayNames), own = m.pick(names);
     const std::string replay = std::string("replays/") + kReplayNames[own];
     const std::string recording = replay + ReplayStore::kRecordingSuffix;
     writeFile(folder + "/" + recording, trial.bytes);
@@ -1352,9 +1356,8 @@ void recoverRecording(Trial& trial, const RecordingJournal::Contents* read) {
     if (hadReplay) writeFile(folder + "/" + replay, known.replays[m.pick(known.replays.size())]);
     std::string locked;
     if (m.chance(2)) {
-        locked = std::string("replays/") + kReplayNames[(own + 1 + m.pick(std::size(kReplayNames) - 1)) %
-                                                        std::size(kReplayNames)] +
-                 ReplayStore::kRecordingSuffix;
+        const std::size_t other = (own + 1 + m.pick(names - 1)) % names;
+        locked = std::string("replays/") + kReplayNames[other] + ReplayStore::kRecordingSuffix;
         writeFile(folder + "/" + locked, known.recordings[m.pick(known.recordings.size())].bytes);
     }
     if (m.chance(3)) {
@@ -1369,7 +1372,7 @@ void recoverRecording(Trial& trial, const RecordingJournal::Contents* read) {
             Records::Run run;
             run.end = Records::Run::End::Death;
             run.furthestWave = 2;
-            run.replay = kReplayNames[(own + 1) % std::size(kReplayNames)];
+            run.replay = kReplayNames[(own + 1) % names];
             records.add(100, run);
             writeFile(recordsPath, records.text());
             break;
@@ -1484,9 +1487,15 @@ bool checkRecording(Trial& trial) {
     if (contents.droppedBytes != bytes.size() - at)
         trial.broken(std::to_string(contents.droppedBytes) + " bytes said dropped, " +
                      std::to_string(bytes.size() - at) + " after the last chunk read");
-    if (contents.checkpoints.size() != contents.chunks)
-        trial.broken(std::to_string(contents.checkpoints.size()) + " checkpoints for " +
-                     std::to_string(contents.chunks) + " chunks");
+    // One at each chunk's end; only the session's end may be marked by a
+    // chunk of no pass, the last.
+    const std::size_t passless =
+        contents.sessionOver && contents.checkpoints.size() + 1 == contents.chunks ? 1 : 0;
+    const std::uint64_t lastCheckpoint = contents.checkpoints.empty() ? 0 : contents.checkpoints.back().pass;
+    if (contents.checkpoints.size() + passless != contents.chunks || lastCheckpoint != contents.passCount())
+        trial.broken(std::to_string(contents.checkpoints.size()) + " checkpoints, the last at pass " +
+                     std::to_string(lastCheckpoint) + ", for " + std::to_string(contents.chunks) +
+                     " chunks of " + std::to_string(contents.passCount()) + " passes");
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const std::string chunk = "chunk " + std::to_string(i + 1);
         if (!sealedRight(chunks[i])) trial.broken(chunk + " was read with a wrong checksum");
@@ -1512,7 +1521,7 @@ bool checkRecording(Trial& trial) {
             break;
         }
     }
-    if (contents.chunks > 0) checkReplayOf(trial, contents);
+    if (contents.passCount() > 0) checkReplayOf(trial, contents);
     if (contents.droppedBytes > 0)
         trial.refusal(contents.sessionOver ? "read to the session's end, bytes after it dropped"
                                            : "read up to a torn, damaged or out-of-order chunk");
