@@ -69,15 +69,12 @@ RecordingJournal::~RecordingJournal() {
 // The file is made under a name no reader looks at, locked, given its header
 // and only then renamed into place: a reader never finds it unlocked.
 bool RecordingJournal::start(const std::string& path, std::string& error) {
-    std::string temporary = path + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    fd = ::mkstemp(name.data());
+    std::string temporary;
+    fd = UserFiles::makeTemporary(path, temporary);
     if (fd < 0) {
         error = "cannot write in the folder of " + path + ": " + std::strerror(errno);
         return false;
     }
-    temporary = name.data();
     const std::string bytes = header(ReplayFile::gameVersion(), ReplayFile::kRulesVersion,
                                      recorder.speedPercent(), recorder.seed());
     const bool made = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && append(bytes) &&

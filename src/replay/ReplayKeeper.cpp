@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -66,19 +65,16 @@ std::string playTime(std::uint64_t passes, int speedPercent) {
 }
 
 // A save of the replay at `replayPath` cut short leaves its temporary file
-// (UserFiles::writeAtomically's "NAME.XXXXXX"); only the session that owned
-// the recording wrote that name, and it is gone.
+// (UserFiles::makeTemporary's); only the session that owned the recording
+// wrote that name, and it is gone.
 void removeTemporariesOf(const std::string& replayPath) {
     const std::string folder = UserFiles::folderOf(replayPath);
-    const std::string prefix = replayPath.substr(folder.size() + 1) + ".";
+    const std::string replay = replayPath.substr(folder.size() + 1);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-            stale.push_back(name);
-    }
+    while (const dirent* entry = ::readdir(dir))
+        if (UserFiles::temporaryFor(entry->d_name) == replay) stale.push_back(entry->d_name);
     ::closedir(dir);
     for (const std::string& name : stale) ::unlink((folder + "/" + name).c_str());
 }
@@ -142,16 +138,6 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
     return true;
 }
 
-// Is `name` a temporary file made for `base` ("base.XXXXXX", as mkstemp makes
-// them in UserFiles::writeAtomically and RecordingJournal::start)?
-bool isTemporaryOf(const std::string& name, const std::function<bool(const std::string&)>& base) {
-    const std::size_t dot = name.size() >= 7 ? name.size() - 7 : 0;
-    if (dot == 0 || name[dot] != '.') return false;
-    for (std::size_t i = dot + 1; i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-    return base(name.substr(0, dot));
-}
-
 // Temporary files a game killed in the middle of a write left in `folder`. A
 // write takes milliseconds: one an hour old has nobody left to finish it.
 void removeStaleTemporaries(const std::string& folder,
@@ -163,7 +149,8 @@ void removeStaleTemporaries(const std::string& folder,
     while (const dirent* entry = ::readdir(dir)) {
         struct stat info;
         const std::string name = entry->d_name;
-        if (isTemporaryOf(name, base) && ::lstat((folder + "/" + name).c_str(), &info) == 0 &&
+        const std::string of = UserFiles::temporaryFor(name);
+        if (!of.empty() && base(of) && ::lstat((folder + "/" + name).c_str(), &info) == 0 &&
             S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds)
             stale.push_back(name);
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,10 @@
 namespace UserFiles {
 
 namespace {
+
+// Marks a temporary file apart from any a player might keep beside the real
+// one (records.backup), so that those left by a killed game can be cleared.
+const std::string kPartial = ".partial-";
 
 // The XDG rule: a relative or empty value is to be ignored.
 std::string baseFolder(const char* variable, const char* belowHome) {
@@ -90,16 +95,30 @@ bool makeFolders(const std::string& path, std::string& error) {
     }
 }
 
-bool writeAtomically(const std::string& path, const std::string& contents, std::string& error) {
-    std::string temporary = path + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
+int makeTemporary(const std::string& path, std::string& temporary) {
+    const std::string pattern = path + kPartial + "XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
+    if (fd >= 0) temporary = name.data();
+    return fd;
+}
+
+std::string temporaryFor(const std::string& name) {
+    const std::size_t infix = name.size() >= kPartial.size() + 6 ? name.size() - kPartial.size() - 6 : 0;
+    if (infix == 0 || name.compare(infix, kPartial.size(), kPartial) != 0) return "";
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return "";
+    return name.substr(0, infix);
+}
+
+bool writeAtomically(const std::string& path, const std::string& contents, std::string& error) {
+    std::string temporary;
+    const int fd = makeTemporary(path, temporary);
     if (fd < 0) {
         error = describe("cannot write in the folder of", path);
         return false;
     }
-    temporary = name.data();
     const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
     const int writeErrno = errno;
     if (::close(fd) != 0 || !written) {

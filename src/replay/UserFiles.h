@@ -26,6 +26,14 @@ std::string unusedPath(const std::string& base, const std::string& extension = "
 /// returns false and says why in `error`.
 bool makeFolders(const std::string& path, std::string& error);
 
+/// Makes and opens the temporary file a write of `path` goes through first,
+/// beside it: `path` + ".partial-" and six letters and digits (mkstemp's).
+/// Returns its descriptor and sets `temporary`, or -1 with errno set.
+int makeTemporary(const std::string& path, std::string& temporary);
+/// The name of the file that `name` (without folder) is a temporary file
+/// of, as makeTemporary() names them; empty when it is none.
+std::string temporaryFor(const std::string& name);
+
 /// Writes `contents` to `path` through a temporary file in the same folder,
 /// flushed to disk and renamed over `path`: a reader sees the old file or the
 /// new one, never a part. On failure, returns false, says why in `error` and

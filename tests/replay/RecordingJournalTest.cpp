@@ -296,7 +296,12 @@ TEST(RecordingJournal, TheNextStartTakesAnUnfinishedRecordingInAndCountsEachRunO
     EXPECT_EQ(loaded.records.sessionRunsCounted.at("2026-12-15_17-30-05.qmreplay"), 1u);
 
     session.reset();  // killed: the file stays, the lock goes
+    // Killed in a save, too: its temporary file is cleared; the player's own copy is not.
+    ASSERT_TRUE(UserFiles::writeAtomically(replayPath + ".partial-Xy12Ab", "half", error));
+    ASSERT_TRUE(UserFiles::writeAtomically(replayPath + ".backup", "mine", error));
     EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, recordsPath), 1);
+    EXPECT_FALSE(exists(replayPath + ".partial-Xy12Ab"));
+    EXPECT_EQ(readFile(replayPath + ".backup"), "mine");
     EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, recordsPath), 0);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string playTime = std::to_string(written / 3600) + ":" + std::to_string(written / 60 % 60);
@@ -381,15 +386,18 @@ TEST(RecordingJournal, TemporaryFilesAnHourOldAreCleared) {
         bool stays;
     };
     const File files[] = {
-        {replays + "/2026-12-15_17-30-05.qmreplay.Ab12Cd", true, false},
-        {replays + "/2026-12-15_17-30-05.qmreplay.recording.Zz9yX8", true, false},
-        {scratch.path + "/records.q1W2e3", true, false},
-        {replays + "/2026-12-15_17-30-05-2.qmreplay.Ab12Cd", false, true},  // a write under way
-        {scratch.path + "/records.r4T5y6", false, true},
-        {replays + "/notes.txt.Ab12Cd", true, true},
-        {replays + "/2026-12-15_17-30-05.qmreplay.Ab12C", true, true},
+        {replays + "/2026-12-15_17-30-05.qmreplay.partial-Ab12Cd", true, false},
+        {replays + "/2026-12-15_17-30-05.qmreplay.recording.partial-Zz9yX8", true, false},
+        {scratch.path + "/records.partial-q1W2e3", true, false},
+        {replays + "/2026-12-15_17-30-05-2.qmreplay.partial-Ab12Cd", false, true},  // a write under way
+        {scratch.path + "/records.partial-r4T5y6", false, true},
+        // The player's own files, whatever their names look like.
+        {scratch.path + "/records.backup", true, true},
+        {replays + "/2026-12-15_17-30-05.qmreplay.before", true, true},
+        {replays + "/notes.txt.partial-Ab12Cd", true, true},
+        {replays + "/2026-12-15_17-30-05.qmreplay.partial-Ab12C", true, true},
         {scratch.path + "/records.set-aside-2026-12-15_17-30-05", true, true},
-        {scratch.path + "/settings.ini.Ab12Cd", true, true},
+        {scratch.path + "/settings.ini.partial-Ab12Cd", true, true},
     };
     const std::time_t twoHoursAgo = std::time(nullptr) - 7200;
     for (const File& file : files) {
