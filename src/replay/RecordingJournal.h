@@ -65,7 +65,7 @@ public:
         std::uint32_t seed = 0;
         std::vector<std::string> kinds;            ///< each pass kind's bytes
         std::vector<ReplayRun> runs;               ///< adjacent runs of one kind joined
-        std::vector<ReplayCheckpoint> checkpoints; ///< one at each chunk's end
+        std::vector<ReplayCheckpoint> checkpoints; ///< one at the end of each chunk of passes
         std::vector<ReplayReport::Fact> facts;
         bool sessionOver = false;  ///< its last chunk is the session's last
         std::size_t chunks = 0;
