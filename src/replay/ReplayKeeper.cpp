@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -45,6 +46,7 @@ bool readFrom(int fd, std::string& bytes) {
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
         bytes.append(buffer, static_cast<std::size_t>(n));
@@ -100,9 +102,11 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
     const std::uint64_t passes = contents.passCount();
     if (passes == 0) return true;  // cut short before its first second: nothing to keep
 
-    // A replay the session saved itself is kept when it holds as much.
+    // A replay the session saved itself is kept when it holds as much: the
+    // session was over, or cut short after its last save.
     ReplayData saved;
-    if (!ReplayFile::load(replayPath, saved, error) || saved.passCount() < passes) {
+    const bool savedWhole = ReplayFile::load(replayPath, saved, error) && saved.passCount() >= passes;
+    if (!savedWhole) {
         if (!UserFiles::writeAtomically(replayPath, contents.replayBytes(), error)) {
             std::printf("An unfinished recording is not recovered: %s\n", error.c_str());
             return false;
@@ -122,11 +126,16 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
     if (!counted) return false;
 
     removeTemporariesOf(replayPath);
-    if (contents.sessionOver) {
-        // A session that ended whole; only its last records write was lost.
+    if (savedWhole) {
+        // Only the last records write was lost.
         if (added > 0)
             std::printf("Counted %zu %s of %s that the records missed\n", added,
                         added == 1 ? "run" : "runs", replay.c_str());
+    } else if (contents.sessionOver) {
+        // Over, but its replay was never saved whole (a full disk at the end).
+        std::printf("Recovered a session's replay from its recording: %s, %llu passes (%s of play)\n",
+                    replayPath.c_str(), static_cast<unsigned long long>(passes),
+                    playTime(passes, contents.speedPercent).c_str());
     } else {
         std::printf("Recovered a session cut short: %s, %llu passes (%s of play), interrupted at "
                     "pass %llu%s\n",
