@@ -41,50 +41,41 @@ void recordingAsItGoes(benchmark::State& state) {
     }
     const std::string path = pattern + "/bench.qmreplay" + ReplayStore::kRecordingSuffix;
     using Clock = std::chrono::steady_clock;
+    auto microsSince = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    };
     std::vector<double> micros;
     double worstFlush = 0;
     std::size_t chunkPasses = 0, bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Random::seed(data.seed);
-        auto game = std::make_unique<Game>();
-        ReplayPlayer player(data);
-        ReplayRecorder recorder(player, data.seed, data.speedPercent);
-        game->input.devices = &recorder;
-        ReplayReport report(*game, data.speedPercent);
-        PassCanvas canvas(false);
+        ReplayedSession session(data);
         bool ending = false;
         {
-            RecordingJournal journal(recorder, *game, report);
+            RecordingJournal journal(session.recorder, *session.game, *session.report);
             if (!journal.start(path, error)) {
                 state.SkipWithError(error.c_str());
                 break;
             }
             micros.clear();
-            bool updates = true;
-            while (player.beginPass(updates)) {
-                recorder.beginPass(updates);
-                if (updates) game->update();
-                canvas.target().clear(kReplayClearColour);
-                game->draw(canvas.target());
-                report.afterPass();
+            while (session.pass()) {
                 const std::uint64_t before = journal.passesWritten();
                 const auto start = Clock::now();
                 journal.afterPass();
-                micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-                if (game->endingActive && !ending) {
+                micros.push_back(microsSince(start));
+                if (session.game->endingActive && !ending) {
                     const auto flushStart = Clock::now();
                     journal.flush(false);
-                    const double flush = std::chrono::duration<double, std::micro>(Clock::now() - flushStart).count();
+                    const double flush = microsSince(flushStart);
                     micros.back() += flush;
                     worstFlush = std::max(worstFlush, flush);
                 }
-                ending = game->endingActive;
+                ending = session.game->endingActive;
                 if (journal.passesWritten() != before) ++chunkPasses;
             }
             const auto start = Clock::now();
             journal.flush(true);
-            const double flush = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+            const double flush = microsSince(start);
             micros.push_back(flush);
             worstFlush = std::max(worstFlush, flush);
             struct stat info;

@@ -5,7 +5,6 @@
 #include "ReplayRecorder.h"
 #include "UserFiles.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,14 +25,6 @@ constexpr std::uint8_t kSessionOver = 1;
 
 using Bytes::putLittle;
 using Bytes::putVarint;
-
-bool flushFolderOf(const std::string& path) {
-    const int folder = ::open(UserFiles::folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (folder < 0) return false;
-    const bool synced = ::fsync(folder) == 0;
-    ::close(folder);
-    return synced;
-}
 
 std::string header(const std::string& version, std::uint16_t rules, std::uint8_t speed,
                    std::uint32_t seed) {
@@ -77,7 +68,7 @@ bool RecordingJournal::start(const std::string& path, std::string& error) {
     }
     const std::string bytes = header(ReplayFile::gameVersion(), ReplayFile::kRulesVersion,
                                      recorder.speedPercent(), recorder.seed());
-    const bool made = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && append(bytes) &&
+    const bool made = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && UserFiles::writeAll(fd, bytes) &&
                       ::fdatasync(fd) == 0 && ::fchmod(fd, 0644) == 0 &&
                       ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!made) {
@@ -87,7 +78,7 @@ bool RecordingJournal::start(const std::string& path, std::string& error) {
         fd = -1;
         return false;
     }
-    flushFolderOf(path);
+    UserFiles::flushFolderOf(path);
     filePath = path;
     goodSize = bytes.size();
     syncer = std::thread(&RecordingJournal::syncLoop, this);
@@ -120,7 +111,7 @@ bool RecordingJournal::flush(bool sessionOver) {
 void RecordingJournal::discard() {
     if (filePath.empty()) return;
     ::unlink(filePath.c_str());
-    flushFolderOf(filePath);
+    UserFiles::flushFolderOf(filePath);
 }
 
 // first pass, first kind, new kinds, runs, digest, facts, flags.
@@ -149,7 +140,7 @@ bool RecordingJournal::writeChunk(bool sessionOver) {
     putLittle(chunk, payload.size(), 4);
     chunk += payload;
     putLittle(chunk, ReplayFile::fnv1a(chunk.data(), chunk.size()), 8);
-    if (!append(chunk)) {
+    if (!UserFiles::writeAll(fd, chunk)) {
         giveUp(std::strerror(errno));
         return false;
     }
@@ -157,20 +148,6 @@ bool RecordingJournal::writeChunk(bool sessionOver) {
     chunkedPasses = recorder.passCount();
     chunkedKinds += static_cast<std::uint32_t>(newKinds.size());
     chunkedFacts = facts.size();
-    return true;
-}
-
-bool RecordingJournal::append(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
     return true;
 }
 
@@ -196,11 +173,7 @@ void RecordingJournal::syncLoop() {
     }
 }
 
-std::uint64_t RecordingJournal::Contents::passCount() const {
-    std::uint64_t total = 0;
-    for (const ReplayRun& run : runs) total += run.count;
-    return total;
-}
+std::uint64_t RecordingJournal::Contents::passCount() const { return ReplayFile::passCount(runs); }
 
 std::string RecordingJournal::Contents::replayBytes() const {
     const std::uint64_t digest = checkpoints.empty() ? 0 : checkpoints.back().digest;
@@ -297,9 +270,7 @@ bool RecordingJournal::read(const std::string& bytes, Contents& contents, std::s
                 std::to_string(kFormat);
         return false;
     }
-    bool printable = versionLength > 0 && versionLength <= ReplayFile::kMaxVersionLength;
-    for (char c : version) printable = printable && c > ' ' && c < 127;
-    if (!printable || !ReplayFile::isGameSpeed(speed)) {
+    if (!ReplayFile::isGameVersion(version) || !ReplayFile::isGameSpeed(speed)) {
         error = "the recording is damaged: its header is malformed";
         return false;
     }

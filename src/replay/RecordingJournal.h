@@ -82,7 +82,6 @@ public:
 
 private:
     bool writeChunk(bool sessionOver);
-    bool append(const std::string& bytes);
     void giveUp(const std::string& why);
     void syncLoop();
 

@@ -56,10 +56,7 @@ bool RecordsFile::update(const std::string& path, const std::string& replaysFold
     const std::vector<std::string> replays = ReplayStore::list(replaysFolder);
     // A replay with its recording beside it is counted from that recording:
     // by its session while it plays, or by the next start if it was cut short.
-    auto recorded = [&](const std::string& name) {
-        struct stat info;
-        return ::lstat(ReplayStore::recordingPathOf(replaysFolder + "/" + name).c_str(), &info) == 0;
-    };
+    auto recorded = [&](const std::string& name) { return ReplayStore::hasRecording(replaysFolder, name); };
     if (loaded.state != State::Read) {
         // Replays from before these records may hold runs they do not count.
         for (const std::string& name : replays)

@@ -11,11 +11,7 @@
 #error "QUILLMARSH_VERSION must name the game's version (set from the CMake project)"
 #endif
 
-std::uint64_t ReplayData::passCount() const {
-    std::uint64_t total = 0;
-    for (const ReplayRun& run : runs) total += run.count;
-    return total;
-}
+std::uint64_t ReplayData::passCount() const { return ReplayFile::passCount(runs); }
 
 namespace ReplayFile {
 
@@ -173,6 +169,18 @@ bool parseStream(Reader& in, std::uint64_t format, ReplayData& data, std::string
 
 const char* gameVersion() { return QUILLMARSH_VERSION; }
 
+bool isGameVersion(const std::string& version) {
+    bool printable = !version.empty() && version.size() <= kMaxVersionLength;
+    for (char c : version) printable = printable && c > ' ' && c < 127;
+    return printable;
+}
+
+std::uint64_t passCount(const std::vector<ReplayRun>& runs) {
+    std::uint64_t total = 0;
+    for (const ReplayRun& run : runs) total += run.count;
+    return total;
+}
+
 std::string encodePass(const ReplayPass& pass) {
     std::string out(1, static_cast<char>(pass.updates ? 1 : 0));
     unsigned char buffer[kMaxQueryBytes];
@@ -273,9 +281,7 @@ bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
         error = cutInHeader;
         return false;
     }
-    bool printable = versionLength > 0 && versionLength <= kMaxVersionLength;
-    for (char c : version) printable = printable && c > ' ' && c < 127;
-    if (!printable) {
+    if (!isGameVersion(version)) {
         error = "the replay is damaged: its header names no game version";
         return false;
     }

@@ -139,6 +139,13 @@ inline unsigned char* putQuery(unsigned char* out, ReplayQuery::Kind kind, std::
 /// The bytes of one pass kind: its flags byte, then its queries.
 std::string encodePass(const ReplayPass& pass);
 
+/// Is `version` a game version a file may name (1 to kMaxVersionLength
+/// printable characters, no spaces)?
+bool isGameVersion(const std::string& version);
+
+/// Passes that `runs` add up to.
+std::uint64_t passCount(const std::vector<ReplayRun>& runs);
+
 /// Is `percent` a game speed a replay may carry (50 to 100 in steps of 10)?
 inline bool isGameSpeed(unsigned percent) {
     return percent >= 50 && percent <= 100 && percent % 10 == 0;

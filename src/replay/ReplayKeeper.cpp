@@ -7,14 +7,12 @@
 #include "ReplayStore.h"
 #include "UserFiles.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -26,38 +24,12 @@ namespace {
 constexpr std::time_t kStaleSeconds = 3600;
 
 std::vector<std::string> recordingsIn(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir))
-        if (ReplayStore::isRecordingName(entry->d_name)) names.push_back(entry->d_name);
-    ::closedir(dir);
+    std::vector<std::string> names = UserFiles::namesIn(folder);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) { return !ReplayStore::isRecordingName(name); }),
+                names.end());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-bool hasRecording(const std::string& folder, const std::string& replay) {
-    struct stat info;
-    return ::lstat(ReplayStore::recordingPathOf(folder + "/" + replay).c_str(), &info) == 0;
-}
-
-bool readFrom(int fd, std::string& bytes) {
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-}
-
-void flushFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 std::string playTime(std::uint64_t passes, int speedPercent) {
@@ -72,13 +44,8 @@ std::string playTime(std::uint64_t passes, int speedPercent) {
 void removeTemporariesOf(const std::string& replayPath) {
     const std::string folder = UserFiles::folderOf(replayPath);
     const std::string replay = replayPath.substr(folder.size() + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(dir))
-        if (UserFiles::temporaryFor(entry->d_name) == replay) stale.push_back(entry->d_name);
-    ::closedir(dir);
-    for (const std::string& name : stale) ::unlink((folder + "/" + name).c_str());
+    for (const std::string& name : UserFiles::namesIn(folder))
+        if (UserFiles::temporaryFor(name) == replay) ::unlink((folder + "/" + name).c_str());
 }
 
 // The recording at `path`, locked by the caller: its replay written, its runs
@@ -151,20 +118,14 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
 // write takes milliseconds: one an hour old has nobody left to finish it.
 void removeStaleTemporaries(const std::string& folder,
                             const std::function<bool(const std::string&)>& base) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> stale;
     const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
+    for (const std::string& name : UserFiles::namesIn(folder)) {
         struct stat info;
-        const std::string name = entry->d_name;
-        const std::string of = UserFiles::temporaryFor(name);
-        if (!of.empty() && base(of) && ::lstat((folder + "/" + name).c_str(), &info) == 0 &&
-            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds)
-            stale.push_back(name);
+        const std::string path = folder + "/" + name, of = UserFiles::temporaryFor(name);
+        if (!of.empty() && base(of) && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            now - info.st_mtime > kStaleSeconds)
+            ::unlink(path.c_str());
     }
-    ::closedir(dir);
-    for (const std::string& name : stale) ::unlink((folder + "/" + name).c_str());
 }
 
 }  // namespace
@@ -183,10 +144,10 @@ int recoverUnfinished(const std::string& folder, const std::string& recordsPath)
         std::string bytes;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
             ::lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-            held.st_dev == named.st_dev && readFrom(fd, bytes) &&
+            held.st_dev == named.st_dev && UserFiles::readAll(fd, bytes) &&
             takeIn(folder, path, bytes, recordsPath)) {
             ::unlink(path.c_str());
-            flushFolder(folder);
+            UserFiles::flushFolderOf(path);
             ++recovered;
         }
         ::close(fd);
@@ -210,7 +171,7 @@ void prune(const std::string& folder, const std::string& ownReplay) {
     std::vector<std::string> names = ReplayStore::list(folder);
     names.erase(std::remove_if(names.begin(), names.end(),
                                [&](const std::string& name) {
-                                   return kept.count(name) > 0 || hasRecording(folder, name);
+                                   return kept.count(name) > 0 || ReplayStore::hasRecording(folder, name);
                                }),
                 names.end());
     // This session's file is the newest; the others make up the rest.

@@ -106,13 +106,16 @@ void ReplayPlayer::afterPass(const Game& game) {
     const ReplayCheckpoint& checkpoint = replay.checkpoints[nextCheckpoint];
     if (checkpoint.pass != passNumber) return;
     ++nextCheckpoint;
+    checkDigest(game, checkpoint.digest, "after pass " + std::to_string(passNumber));
+}
+
+void ReplayPlayer::checkDigest(const Game& game, std::uint64_t recorded, const std::string& when) {
     const std::uint64_t digest = GameDigest::of(game);
-    if (digest == checkpoint.digest) return;
+    if (digest == recorded) return;
     left = true;
     desyncPass = passNumber;
-    problemText = "after pass " + std::to_string(passNumber) + ", the game's digest is " +
-                  GameDigest::hex(digest) + " where the replay has " +
-                  GameDigest::hex(checkpoint.digest);
+    problemText = when + ", the game's digest is " + GameDigest::hex(digest) +
+                  " where the replay has " + GameDigest::hex(recorded);
 }
 
 bool ReplayPlayer::finish(const Game& game) {
@@ -121,14 +124,7 @@ bool ReplayPlayer::finish(const Game& game) {
             leave("playback stopped after " + std::to_string(passNumber) + " of " +
                   std::to_string(totalPasses) + " passes");
         } else {
-            const std::uint64_t digest = GameDigest::of(game);
-            if (digest != replay.digest) {
-                left = true;
-                desyncPass = passNumber;
-                problemText = "after the last pass (" + std::to_string(passNumber) +
-                              "), the game's digest is " + GameDigest::hex(digest) +
-                              " where the replay has " + GameDigest::hex(replay.digest);
-            }
+            checkDigest(game, replay.digest, "after the last pass (" + std::to_string(passNumber) + ")");
         }
     }
     if (desynchronised()) {

@@ -63,6 +63,8 @@ private:
     const ReplayQuery* expect(ReplayQuery::Kind kind, std::uint32_t first,
                               std::uint32_t second) const;
     void leave(const std::string& what) const;
+    // Leaves the replay, saying `when`, unless `game`'s digest is `recorded`.
+    void checkDigest(const Game& game, std::uint64_t recorded, const std::string& when);
     bool passComplete() const;
 
     ReplayData replay;

@@ -94,6 +94,11 @@ bool ReplayStore::isRecordingName(const std::string& name) {
            isReplayName(name.substr(0, name.size() - suffix));
 }
 
+bool ReplayStore::hasRecording(const std::string& folder, const std::string& name) {
+    struct stat info;
+    return ::lstat(recordingPathOf(folder + "/" + name).c_str(), &info) == 0;
+}
+
 void ReplayStore::chooseName() {
     filePath = UserFiles::unusedPath(folderPath + "/" + stamp(start), ReplayFile::kExtension,
                                      kRecordingSuffix);

@@ -38,6 +38,8 @@ public:
     static std::string recordingPathOf(const std::string& replayPath);
     /// Is `name` (without folder) a recording of a replay of this naming?
     static bool isRecordingName(const std::string& name);
+    /// Is the recording of the replay `name` in `folder` there beside it?
+    static bool hasRecording(const std::string& folder, const std::string& name);
 
     /// "2026-12-15_17-30-05" for `when` in local time.
     static std::string stamp(std::time_t when);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Where the game keeps what it writes for the player (settings, replays), and
 // how it writes them: under the XDG base directories, never half-written.
@@ -39,6 +40,17 @@ std::string temporaryFor(const std::string& name);
 /// new one, never a part. On failure, returns false, says why in `error` and
 /// leaves `path` as it was.
 bool writeAtomically(const std::string& path, const std::string& contents, std::string& error);
+
+/// Writes all of `bytes` to `fd`, again after an interruption. False with
+/// errno set when a write fails (ENOSPC when one writes nothing).
+bool writeAll(int fd, const std::string& bytes);
+/// Reads `fd` to its end into `contents`. False with errno set on failure.
+bool readAll(int fd, std::string& contents);
+/// Flushes the folder `path` is in to the disk, so that a file made, renamed
+/// or deleted there stays so after a power cut. Best effort.
+void flushFolderOf(const std::string& path);
+/// The names in `folder` but "." and "..", in no order; none when it cannot be read.
+std::vector<std::string> namesIn(const std::string& folder);
 
 /// Reads the whole file. On failure, returns false and says why in `error`.
 bool readWhole(const std::string& path, std::string& contents, std::string& error);

@@ -26,18 +26,6 @@ play_into_a_run() {
   hold d 0.3
 }
 
-# Waits for the game to end and sets `ended_with` to its status.
-wait_for_the_end() {
-  for _ in $(seq 1 150); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end ($1)"
-  ended_with=0
-  wait "$game_pid" || ended_with=$?
-  game_pid=
-}
-
 # The one file matching $1 in the replays folder, or a failure.
 only() {
   local files=()
@@ -65,7 +53,7 @@ for signal in TERM HUP INT; do
   export XDG_DATA_HOME=$work/data_$signal
   play_into_a_run "$signal"
   kill -s "$signal" "$game_pid"
-  wait_for_the_end "SIG$signal"
+  wait_for_exit "SIG$signal" 15
   want=0
   [ "$signal" = INT ] && want=130
   [ "$ended_with" -eq "$want" ] || fail "SIG$signal: exit status $ended_with, not $want"
@@ -83,7 +71,7 @@ export XDG_DATA_HOME=$work/data_KILL
 play_into_a_run KILL
 sleep 1.5
 kill -s KILL "$game_pid"
-wait_for_the_end SIGKILL
+wait_for_exit SIGKILL 15
 recording=$(only '*.recording')
 cp "$recording" "$work/killed.recording"
 [ "$(runs_counted)" = 1 ] || { cat "$work/records.out"; fail "SIGKILL: the run is not counted"; }
@@ -118,7 +106,7 @@ export XDG_DATA_HOME=$work/data_display
 start_stand_in_display
 game_display=:$stand_in play_into_a_run display
 kill -s TERM "$stand_in_pid"
-wait_for_the_end "the lost display"
+wait_for_exit "the lost display" 15
 [ "$ended_with" -eq 1 ] || fail "lost display: exit status $ended_with, not 1"
 grep -q "the connection to the display was lost" "$work/out.txt" || { cat "$work/out.txt"; fail "lost display: not said"; }
 sanitizer_clean "$work/err.txt" || fail "lost display: sanitizer report"

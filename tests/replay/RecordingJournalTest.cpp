@@ -55,19 +55,14 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The committed session played again, pass by pass, through a recorder that
-// a journal writes down, as the frame loop runs a recorded session. At a
-// death it keeps the run as the game does: the recording on disk first, then
-// the replay, then the records.
-class Session {
+// The committed session played again through a recorder that a journal
+// writes down, as the frame loop runs a recorded session. At a death it
+// keeps the run as the game does: the recording on disk first, then the
+// replay, then the records.
+class Session : public ReplayedSession {
 public:
     explicit Session(const std::string& folder = "", const std::string& recordsPath = "")
-        : data(committed()), player(data), recorder(player, data.seed, data.speedPercent),
-          store(folder, kStart), recordsPath(recordsPath) {
-        Random::seed(data.seed);
-        game = std::make_unique<Game>();
-        game->input.devices = &recorder;
-        report = std::make_unique<ReplayReport>(*game, data.speedPercent);
+        : ReplayedSession(committed()), store(folder, kStart), recordsPath(recordsPath) {
         journal = std::make_unique<RecordingJournal>(recorder, *game, *report);
         records = std::make_unique<SessionRecords>(*report, data.speedPercent, recordsPath);
     }
@@ -79,13 +74,7 @@ public:
 
     /// Plays up to pass `last`, noting the digest after each pass.
     void playTo(std::uint64_t last) {
-        bool updates = true;
-        while (recorder.passCount() < last && player.beginPass(updates)) {
-            recorder.beginPass(updates);
-            if (updates) game->update();
-            canvas.target().clear(kReplayClearColour);
-            game->draw(canvas.target());
-            report->afterPass();
+        while (recorder.passCount() < last && pass()) {
             journal->afterPass();
             digests[recorder.passCount()] = GameDigest::of(*game);
             if (game->player && game->player->dead && !deathKept) {
@@ -99,14 +88,8 @@ public:
 
     std::string recordingPath() const { return ReplayStore::recordingPathOf(store.path()); }
 
-    ReplayData data;
-    ReplayPlayer player;
-    ReplayRecorder recorder;
     ReplayStore store;
     std::string recordsPath;
-    PassCanvas canvas{false};
-    std::unique_ptr<Game> game;
-    std::unique_ptr<ReplayReport> report;
     std::unique_ptr<RecordingJournal> journal;
     std::unique_ptr<SessionRecords> records;
     std::map<std::uint64_t, std::uint64_t> digests;

@@ -105,6 +105,41 @@ public:
     std::unique_ptr<ReplayReport> report;
 };
 
+/// A recorded session played again, pass by pass, through a recorder, as the
+/// game records a session: the recorder's devices are the replay's player,
+/// so what it records is that session again. For writing a session's
+/// recording down as a real one does.
+class ReplayedSession {
+public:
+    explicit ReplayedSession(ReplayData replayed)
+        : data(std::move(replayed)), player(data), recorder(player, data.seed, data.speedPercent) {
+        Random::seed(data.seed);
+        game = std::make_unique<Game>();
+        game->input.devices = &recorder;
+        report = std::make_unique<ReplayReport>(*game, data.speedPercent);
+    }
+
+    /// Plays and records the next pass; false once the replay has none left.
+    bool pass() {
+        bool updates = true;
+        if (!player.beginPass(updates)) return false;
+        recorder.beginPass(updates);
+        if (updates) game->update();
+        canvas.target().clear(kReplayClearColour);
+        game->draw(canvas.target());
+        canvas.display();
+        report->afterPass();
+        return true;
+    }
+
+    ReplayData data;
+    ReplayPlayer player;
+    ReplayRecorder recorder;
+    PassCanvas canvas{false};
+    std::unique_ptr<Game> game;
+    std::unique_ptr<ReplayReport> report;
+};
+
 /// What a playback came to.
 struct PlaybackResult {
     bool verified = false;          ///< ReplayPlayer::finish said so

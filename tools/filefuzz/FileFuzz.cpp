@@ -44,6 +44,7 @@
 #include "Records.h"
 #include "RecordsFile.h"
 #include "ReplayFile.h"
+#include "ReplayHarness.h"
 #include "ReplayKeeper.h"
 #include "ReplayPlayer.h"
 #include "ReplayRecorder.h"
@@ -1043,15 +1044,6 @@ std::string damageRecording(Mutator& m, const Corpus& corpus, std::string& how) 
     return bytes;
 }
 
-// Draws every call and shows nothing: the game's draw() takes its random
-// numbers without a window.
-class NullTarget : public sf::RenderTarget {
-public:
-    NullTarget() { initialize(); }
-    sf::Vector2u getSize() const override { return {800, 600}; }
-    bool setActive(bool) override { return false; }
-};
-
 bool sameRuns(const std::vector<ReplayRun>& a, const std::vector<ReplayRun>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ReplayRun& x, const ReplayRun& y) {
         return x.kind == y.kind && x.count == y.count;
@@ -1087,30 +1079,20 @@ std::vector<ReplayReport::Fact> factsThrough(const std::vector<ReplayReport::Fac
     return through;
 }
 
-// A committed replay played again, pass by pass, through a recorder that a
-// journal writes down, as the frame loop runs a recorded session. At a death
-// the recording is flushed and the replay encoded, as the game keeps a run.
-class JournalledSession {
+// A committed replay played again through a recorder that a journal writes
+// down, as the frame loop runs a recorded session. At a death the recording
+// is flushed and the replay encoded, as the game keeps a run.
+class JournalledSession : public ReplayedSession {
 public:
     JournalledSession(const std::string& replayPath, const std::string& recordingPath)
-        : data(load(replayPath)), player(data), recorder(player, data.seed, data.speedPercent) {
-        Random::seed(data.seed);
-        game = std::make_unique<Game>();
-        game->input.devices = &recorder;
-        report = std::make_unique<ReplayReport>(*game, data.speedPercent);
+        : ReplayedSession(load(replayPath)) {
         journal = std::make_unique<RecordingJournal>(recorder, *game, *report);
         std::string error;
         if (!journal->start(recordingPath, error)) fail(error);
     }
 
     void playTo(std::uint64_t last) {
-        bool updates = true;
-        while (recorder.passCount() < last && player.beginPass(updates)) {
-            recorder.beginPass(updates);
-            if (updates) game->update();
-            canvas.clear(sf::Color(222, 238, 214));
-            game->draw(canvas);
-            report->afterPass();
+        while (recorder.passCount() < last && pass()) {
             journal->afterPass();
             digests[recorder.passCount()] = GameDigest::of(*game);
             if (game->player && game->player->dead && deathSave.empty()) {
@@ -1152,12 +1134,6 @@ public:
         return bytes;
     }
 
-    ReplayData data;
-    ReplayPlayer player;
-    ReplayRecorder recorder;
-    NullTarget canvas;
-    std::unique_ptr<Game> game;
-    std::unique_ptr<ReplayReport> report;
     std::unique_ptr<RecordingJournal> journal;
     std::map<std::uint64_t, std::uint64_t> digests;
     std::string deathSave;  ///< the replay kept at the death, if there was one

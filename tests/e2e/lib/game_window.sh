@@ -137,16 +137,22 @@ resize_to_1000x750() {
 # build, without a report. $1 names the moment in messages.
 close_and_check() {
   /usr/bin/python3 "$repo_root/tools/request_close.py" "$wid"
-  for _ in $(seq 1 100); do
+  wait_for_exit "$1" 10
+  [ "$ended_with" -eq 0 ] || fail "exit status $ended_with ($1)"
+  sanitizer_clean "$work/err.txt" || fail "sanitizer report on standard error ($1)"
+}
+
+# Waits up to $2 seconds for the game to end, fails if it does not ($1 names
+# the moment), and sets `ended_with` to its exit status.
+wait_for_exit() {
+  for _ in $(seq 1 $(($2 * 10))); do
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game did not close ($1)"
-  local status=0
-  wait "$game_pid" || status=$?
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end ($1)"
+  ended_with=0
+  wait "$game_pid" || ended_with=$?
   game_pid=
-  [ "$status" -eq 0 ] || fail "exit status $status ($1)"
-  sanitizer_clean "$work/err.txt" || fail "sanitizer report on standard error ($1)"
 }
 
 # Takes a screenshot named $1; px reads pixels of the window from the last one.
