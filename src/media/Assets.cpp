@@ -1,5 +1,7 @@
 #include "Assets.h"
 
+#include "SoundMix.h"
+
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
@@ -54,16 +56,19 @@ std::map<std::string, sf::Music*> musicTracks;
 // 256 sources at most; the sweep in playSound keeps the pool far below that.
 std::list<sf::Sound*> soundPool;
 std::size_t voicesStarted = 0;
-sf::Music* currentTrack = nullptr;
+// The track last started, "static.ogg" aside; empty if none.
+std::string currentTrack;
 bool muted = false;
 
 // No audio device: nothing is loaded and every sound and music call returns at once.
 bool silent = false;
 bool forceSilent = false;
+// A video's sound: every call goes to the offline mix, none to the device.
+SoundMix* offlineMix = nullptr;
 
 // The volume the game last set on each track, before the music scale: the
 // scale can then change at any time and still give exactly volume * scale.
-std::map<const sf::Music*, float> trackVolumes;
+std::map<std::string, float> trackVolumes;
 float musicScale = 1;
 float effectsScale = 1;
 
@@ -113,9 +118,26 @@ bool audioDeviceOpens() {
     return true;
 }
 
-void setTrackVolume(sf::Music* track, float volume) {
-    trackVolumes[track] = volume;
-    track->setVolume(volume * musicScale);
+// Whether the sound and music calls go anywhere.
+bool heard() { return !silent || offlineMix; }
+
+// The named track loaded for the audio device, or null; says nothing.
+sf::Music* deviceTrack(const std::string& name) {
+    auto it = musicTracks.find(name);
+    return it == musicTracks.end() ? nullptr : it->second;
+}
+
+// Whether the named track is there to play, with a message when it is not.
+bool trackKnown(const std::string& name) {
+    if (deviceTrack(name) || (offlineMix && offlineMix->hasTrack(name))) return true;
+    std::printf("Unable to find song: %s!\n", name.c_str());
+    return false;
+}
+
+void setTrackVolume(const std::string& name, float volume) {
+    trackVolumes[name] = volume;
+    if (sf::Music* track = deviceTrack(name)) track->setVolume(volume * musicScale);
+    if (offlineMix) offlineMix->setTrackVolume(name, volume * musicScale);
 }
 
 float clampScale(float scale) {
@@ -175,13 +197,26 @@ bool loadMusic(const std::string& name) {
     if (!openAndRegister(musicTracks, musicFolder, name, track,
                          [](sf::Music& m, const std::string& path) { return m.openFromFile(path); }))
         return false;
-    setTrackVolume(track, kDefaultVolume);
+    setTrackVolume(name, kDefaultVolume);
     return true;
 }
 
+void useOfflineMix(SoundMix* mix) { offlineMix = mix; }
+
 void loadAll() {
-    silent = forceSilent || !audioDeviceOpens();
-    if (silent) {
+    silent = offlineMix || forceSilent || !audioDeviceOpens();
+    if (offlineMix) {
+        auto load = [](const std::string& name, bool track) {
+            auto open = [&](const std::string& path) {
+                return track ? offlineMix->loadTrack(name, path) : offlineMix->loadEffect(name, path);
+            };
+            if (!openEitherPlace(track ? musicFolder : soundFolder, name, open))
+                std::printf("Error loading: %s!\n", name.c_str());
+        };
+        for (const char* name : soundFiles) load(name, false);
+        for (const char* name : musicFiles) load(name, true);
+        for (const char* name : musicFiles) setTrackVolume(name, kDefaultVolume);
+    } else if (silent) {
         std::printf("No audio device: the game runs silent.\n");
         std::fflush(stdout);
     }
@@ -205,9 +240,7 @@ void unloadAll() {
     destroyAll(soundBuffers);
     destroyAll(musicTracks);
     trackVolumes.clear();
-    // The track is gone; keeping its address would leave later music calls
-    // writing into freed memory.
-    currentTrack = nullptr;
+    currentTrack.clear();
 }
 
 sf::Texture* getTexture(const std::string& name) {
@@ -245,12 +278,13 @@ void unloadFont(const std::string& name) { destroyOne(fonts, name); }
 void unloadMusic(const std::string& name) {
     auto it = musicTracks.find(name);
     if (it == musicTracks.end()) return;
-    if (it->second == currentTrack) currentTrack = nullptr;
-    trackVolumes.erase(it->second);
+    if (name == currentTrack) currentTrack.clear();
+    trackVolumes.erase(name);
     destroyOne(musicTracks, name);
 }
 
 void playSound(const std::string& name) {
+    if (offlineMix) offlineMix->playEffect(name, kDefaultVolume * effectsScale);
     if (silent) return;
     // A buffer that failed to load plays nothing rather than an empty voice.
     auto it = soundBuffers.find(name);
@@ -282,12 +316,13 @@ sf::Music* findMusic(const std::string& name) {
 }
 
 void playMusic(const std::string& name) {
-    if (silent) return;
-    sf::Music* previous = currentTrack;
-    currentTrack = findMusic(name);
-    if (currentTrack) {
-        if (muted) setTrackVolume(currentTrack, 0);
-        currentTrack->play();
+    if (!heard()) return;
+    const std::string previous = currentTrack;
+    currentTrack = trackKnown(name) ? name : "";
+    if (!currentTrack.empty()) {
+        if (muted) setTrackVolume(name, 0);
+        if (sf::Music* track = deviceTrack(name)) track->play();
+        if (offlineMix) offlineMix->playTrack(name);
     }
     // The noise of the game-over screen plays over the track that was on, which
     // stays the one that fades and mutes.
@@ -298,22 +333,22 @@ void playMusic(const std::string& name) {
 }
 
 void stopMusic(const std::string& name) {
-    if (silent) return;
-    if (sf::Music* track = findMusic(name)) track->stop();
+    if (!heard() || !trackKnown(name)) return;
+    if (sf::Music* track = deviceTrack(name)) track->stop();
+    if (offlineMix) offlineMix->stopTrack(name);
 }
 
 void setMusicVolume(const std::string& name, float volume) {
-    if (silent) return;
-    if (sf::Music* track = findMusic(name)) setTrackVolume(track, muted ? 0 : volume);
+    if (heard() && trackKnown(name)) setTrackVolume(name, muted ? 0 : volume);
 }
 
 void setCurrentMusicVolume(float volume) {
-    if (currentTrack) setTrackVolume(currentTrack, muted ? 0 : volume);
+    if (!currentTrack.empty()) setTrackVolume(currentTrack, muted ? 0 : volume);
 }
 
 void toggleMute() {
     muted = !muted;
-    if (currentTrack) setTrackVolume(currentTrack, muted ? 0 : kDefaultVolume);
+    if (!currentTrack.empty()) setTrackVolume(currentTrack, muted ? 0 : kDefaultVolume);
 }
 
 bool isMuted() { return muted; }
@@ -321,10 +356,7 @@ bool isMuted() { return muted; }
 void setVolumeScales(float music, float effects) {
     musicScale = clampScale(music);
     effectsScale = clampScale(effects);
-    for (auto& entry : musicTracks) {
-        auto volume = trackVolumes.find(entry.second);
-        if (volume != trackVolumes.end()) entry.second->setVolume(volume->second * musicScale);
-    }
+    for (auto& entry : trackVolumes) setTrackVolume(entry.first, entry.second);
     for (sf::Sound* voice : soundPool) voice->setVolume(kDefaultVolume * effectsScale);
 }
 
@@ -336,7 +368,7 @@ std::size_t soundPoolSize() { return soundPool.size(); }
 
 std::size_t soundsStarted() { return voicesStarted; }
 
-sf::Music* currentMusic() { return currentTrack; }
+sf::Music* currentMusic() { return deviceTrack(currentTrack); }
 
 const sf::Sound* newestVoice() { return soundPool.empty() ? nullptr : soundPool.back(); }
 

@@ -9,6 +9,7 @@ class Music;
 class Sound;
 class Texture;
 }  // namespace sf
+class SoundMix;
 
 // The process-wide registry of textures, the font, sound buffers and music
 // tracks, keyed by bare file name, with sound-effect and music playback on top.
@@ -31,6 +32,11 @@ bool loadTexture(const std::string& name);
 bool loadFont(const std::string& name);
 bool loadSoundBuffer(const std::string& name);
 bool loadMusic(const std::string& name);
+/// Sends every sound and music call to `mix` instead of the audio device (null:
+/// the device again). Set before loadAll(), which then loads the sounds into
+/// the mix, opens no device and says nothing of one. The mix must outlive the
+/// calls.
+void useOfflineMix(SoundMix* mix);
 /// Loads the game's whole list: pictures and the font, then sounds and music.
 /// Before any sound is made it checks once that an audio device opens; if none
 /// does, it says `No audio device: the game runs silent.` and loads no sound.

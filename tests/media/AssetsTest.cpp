@@ -2,6 +2,7 @@
 #include "Game.h"
 #include "GameTestSupport.h"
 #include "Player.h"
+#include "SoundMix.h"
 
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,7 @@ protected:
     }
 
     void TearDown() override {
+        Assets::useOfflineMix(nullptr);
         Assets::forceNoAudioDeviceForTesting(false);
         Assets::setVolumeScales(1, 1);
         Assets::unloadAll();
@@ -536,5 +539,47 @@ TEST_F(AssetsTest, WithoutAnAudioDeviceEverySoundCallIsAQuietNoOp) {
         EXPECT_EQ(said, "");
         EXPECT_TRUE(Assets::audioAvailable());
         EXPECT_NE(Assets::findMusic("bgm.ogg"), nullptr);
+    }
+}
+
+// With an offline mix, the game's calls reach the mix as they would reach the
+// device: the noise over a track that stays current, mute, fades, the effect
+// volume. The mix is compared, pass by pass, with one driven by hand.
+TEST_F(AssetsTest, AnOfflineMixHearsWhatTheDeviceWould) {
+    for (const char* name : {"bgm.ogg", "boss.ogg", "static.ogg", "bounce.wav"})
+        writeTone(root / "sfx" / name, 1.0f);
+    SoundMix heard, byHand;
+    Assets::useOfflineMix(&heard);
+    CaptureStdout();
+    Assets::loadAll();
+    const std::string said = GetCapturedStdout();
+    EXPECT_EQ(said.find("No audio device"), std::string::npos);
+    EXPECT_EQ(Assets::findMusic("bgm.ogg"), nullptr) << "nothing goes to the device";
+    for (const char* name : {"bgm.ogg", "boss.ogg", "static.ogg"})
+        ASSERT_TRUE(byHand.loadTrack(name, (root / "sfx" / name).string()));
+    ASSERT_TRUE(byHand.loadEffect("bounce.wav", (root / "sfx/bounce.wav").string()));
+
+    const std::vector<std::function<void()>> game = {
+        [] { Assets::playMusic("bgm.ogg"); },
+        [] { Assets::playSound("bounce.wav"); Assets::setCurrentMusicVolume(30); },
+        [] { CaptureStdout(); Assets::playMusic("static.ogg"); GetCapturedStdout(); },
+        [] { Assets::setCurrentMusicVolume(10); Assets::setMusicVolume("static.ogg", 40); },
+        [] { Assets::toggleMute(); },
+        [] { Assets::setMusicVolume("boss.ogg", 20); Assets::playMusic("boss.ogg"); },
+        [] { Assets::toggleMute(); Assets::stopMusic("bgm.ogg"); },
+    };
+    const std::vector<std::function<void()>> expected = {
+        [&] { byHand.playTrack("bgm.ogg"); },
+        [&] { byHand.playEffect("bounce.wav", 50); byHand.setTrackVolume("bgm.ogg", 30); },
+        [&] { byHand.playTrack("static.ogg"); },
+        [&] { byHand.setTrackVolume("bgm.ogg", 10); byHand.setTrackVolume("static.ogg", 40); },
+        [&] { byHand.setTrackVolume("bgm.ogg", 0); },
+        [&] { byHand.setTrackVolume("boss.ogg", 0); byHand.playTrack("boss.ogg"); },
+        [&] { byHand.setTrackVolume("boss.ogg", 50); byHand.stopTrack("bgm.ogg"); },
+    };
+    for (std::size_t pass = 0; pass < game.size(); ++pass) {
+        game[pass]();
+        expected[pass]();
+        EXPECT_EQ(heard.mixPass(), byHand.mixPass()) << "pass " << pass;
     }
 }
