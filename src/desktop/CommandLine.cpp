@@ -40,12 +40,65 @@ int percentOf(const std::string& value) {
     return static_cast<int>(number);
 }
 
+std::string lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Up to `most` decimal digits, all of them digits, as a number; -1 otherwise.
+std::int64_t digitsOf(const std::string& text, std::size_t most) {
+    if (text.empty() || text.size() > most) return -1;
+    std::int64_t number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
 }  // namespace
+
+const char* const kVideosFolderWord = "videos";
+
+std::int64_t timeOf(const std::string& when) {
+    std::string whole = when, fraction;
+    const std::size_t dot = when.find('.');
+    if (dot != std::string::npos) {
+        whole = when.substr(0, dot);
+        fraction = when.substr(dot + 1);
+        if (fraction.empty()) return -1;
+    }
+    std::int64_t seconds;
+    const std::size_t colon = whole.find(':');
+    if (colon == std::string::npos) {
+        seconds = digitsOf(whole, 7);
+    } else {
+        const std::int64_t minutes = digitsOf(whole.substr(0, colon), 5);
+        const std::int64_t secondsOfMinute = digitsOf(whole.substr(colon + 1), 2);
+        if (minutes < 0 || secondsOfMinute < 0 || secondsOfMinute >= 60 || colon + 3 != whole.size())
+            return -1;
+        seconds = minutes * 60 + secondsOfMinute;
+    }
+    if (seconds < 0) return -1;
+    std::int64_t micro = 0;
+    if (!fraction.empty()) {
+        micro = digitsOf(fraction, 6);
+        if (micro < 0) return -1;
+        for (std::size_t i = fraction.size(); i < 6; ++i) micro *= 10;
+    }
+    return seconds * 1000000 + micro;
+}
 
 Options parse(int argc, const char* const* argv) {
     Options options;
     bool help = false, version = false, replayGiven = false, speedGiven = false;
     bool showRecords = false, rebuildRecords = false;
+    bool videoGiven = false, fromGiven = false, toGiven = false, scaleGiven = false;
     std::string error;
     auto fail = [&](const std::string& what) {
         if (error.empty()) error = kProgram + ": " + what;
@@ -66,7 +119,9 @@ Options parse(int argc, const char* const* argv) {
                            name == "--fullscreen" || name == "--windowed" || name == "--no-shake" ||
                            name == "--reduce-flashing" || name == "--verify" ||
                            name == "--no-record" || name == "--replay" || name == "--speed" ||
-                           name == "--records" || name == "--rebuild-records";
+                           name == "--records" || name == "--rebuild-records" ||
+                           name == "--export-video" || name == "--from" || name == "--to" ||
+                           name == "--scale" || name == "--overwrite";
         if (!known) {
             if (startsWith(argument, "-") && argument != "-")
                 fail("unknown option " + shown(name));
@@ -74,7 +129,9 @@ Options parse(int argc, const char* const* argv) {
                 fail("unexpected argument " + shown(argument) + " (to watch a replay: --replay FILE)");
             break;
         }
-        if (hasInlineValue && name != "--replay" && name != "--speed") {
+        const bool takesValue = name == "--replay" || name == "--speed" || name == "--export-video" ||
+                                name == "--from" || name == "--to" || name == "--scale";
+        if (hasInlineValue && !takesValue) {
             fail("option " + shown(name) + " takes no value");
             break;
         }
@@ -117,6 +174,39 @@ Options parse(int argc, const char* const* argv) {
             showRecords = true;
         } else if (name == "--rebuild-records") {
             rebuildRecords = true;
+        } else if (name == "--overwrite") {
+            options.overwrite = true;
+        } else if (name == "--export-video") {
+            std::string file;
+            if (!takeValue(videoGiven, "needs a file name ending in .mp4 or .webm", file)) break;
+            const std::string extension = lowered(file);
+            if (file != kVideosFolderWord && !endsWith(extension, ".mp4") && !endsWith(extension, ".webm")) {
+                fail("the video file must end in .mp4 or .webm, not " + shown(file));
+                break;
+            }
+            options.videoFile = file;
+        } else if (name == "--from" || name == "--to") {
+            std::string value;
+            if (!takeValue(name == "--from" ? fromGiven : toGiven,
+                           "needs a time: seconds (95, 95.5) or minutes and seconds (1:35)", value))
+                break;
+            const std::int64_t time = timeOf(value);
+            if (time < 0) {
+                fail("option " + shown(name) + " takes seconds (95, 95.5) or minutes and seconds (1:35), not " +
+                     shown(value));
+                break;
+            }
+            if (name == "--from") options.fromMicroseconds = time;
+            else options.toMicroseconds = time;
+        } else if (name == "--scale") {
+            std::string value;
+            if (!takeValue(scaleGiven, "needs a whole number from 1 to 6", value)) break;
+            const std::int64_t scale = digitsOf(value, 1);
+            if (scale < 1 || scale > 6) {
+                fail("option '--scale' takes a whole number from 1 to 6, not " + shown(value));
+                break;
+            }
+            options.videoScale = static_cast<int>(scale);
         } else if (name == "--speed") {
             const std::string speeds = GameSpeed::offeredList();
             std::string value;
@@ -141,6 +231,16 @@ Options parse(int argc, const char* const* argv) {
     }
     if (error.empty() && options.verify && !replayGiven)
         fail("option '--verify' needs --replay FILE");
+    if (error.empty() && videoGiven && !replayGiven)
+        fail("option '--export-video' needs --replay FILE");
+    if (error.empty() && videoGiven && options.verify)
+        fail("options '--export-video' and '--verify' go one at a time (an export verifies the replay too)");
+    if (error.empty() && !videoGiven && (fromGiven || toGiven || scaleGiven || options.overwrite))
+        fail(std::string("option '") +
+             (fromGiven ? "--from" : toGiven ? "--to" : scaleGiven ? "--scale" : "--overwrite") +
+             "' goes with --export-video");
+    if (error.empty() && options.toMicroseconds && *options.toMicroseconds <= options.fromMicroseconds)
+        fail("option '--to' must come after '--from'");
     if (error.empty() && showRecords && rebuildRecords)
         fail("options '--records' and '--rebuild-records' go one at a time");
     if (error.empty() && (showRecords || rebuildRecords) && replayGiven)
@@ -161,6 +261,8 @@ Options parse(int argc, const char* const* argv) {
         options.action = Action::ShowRecords;
     else if (rebuildRecords)
         options.action = Action::RebuildRecords;
+    else if (videoGiven)
+        options.action = Action::ExportVideo;
     return options;
 }
 
@@ -171,7 +273,8 @@ int exitStatus(const Options& options) {
         case Action::UsageError: return 2;
         case Action::Play:
         case Action::ShowRecords:
-        case Action::RebuildRecords: break;
+        case Action::RebuildRecords:
+        case Action::ExportVideo: break;
     }
     return -1;
 }

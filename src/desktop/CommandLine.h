@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,12 @@
 //   recorded at, whatever --speed says.
 // - Anything else, a missing value, or a word that is no option is an error.
 //   An error wins over --help and --version; --help wins over --version.
+// - --export-video OUT needs --replay and does not go with --verify. OUT ends
+//   in .mp4 or .webm (any case), or is the word `videos`: the Quillmarsh
+//   folder of the player's videos folder (a file so named has no extension
+//   and could not be a video). --from, --to, --scale and --overwrite go only
+//   with it. WHEN is seconds (`95`, `95.5`) or minutes and seconds (`1:35`,
+//   `1:35.5`), at most six decimals; --to must come after --from.
 namespace CommandLine {
 
 /// What the program is to do.
@@ -30,6 +37,7 @@ enum class Action {
     UsageError,   ///< print `error`, then usage(), on standard error, exit 2
     ShowRecords,     ///< --records: print the records table, no window needed
     RebuildRecords,  ///< --rebuild-records: write the records from the kept replays
+    ExportVideo,     ///< --export-video: write the replay as a video file
 };
 
 struct Options {
@@ -42,7 +50,17 @@ struct Options {
     bool verify = false;           ///< --verify: check the replay and exit 0 (plays back the same), 1 (desynchronised) or 2 (unreadable)
     bool noRecord = false;         ///< --no-record: do not record this session
     std::optional<int> speedPercent;  ///< --speed PERCENT: 50 to 100 in steps of 10; unset: the settings decide
+    std::string videoFile;         ///< --export-video OUT: a .mp4 or .webm path, or `videos`
+    std::int64_t fromMicroseconds = 0;                ///< --from WHEN, in the replay's own time
+    std::optional<std::int64_t> toMicroseconds;       ///< --to WHEN; unset: the replay's end
+    int videoScale = 2;            ///< --scale N: 1 to 6 whole pixels a pixel of the game
+    bool overwrite = false;        ///< --overwrite: an existing OUT may be replaced
 };
+
+/// WHEN read as a time: microseconds, or -1 for anything that is not one.
+std::int64_t timeOf(const std::string& when);
+/// The word --export-video takes for the player's videos folder.
+extern const char* const kVideosFolderWord;
 
 /// Reads argv[1] .. argv[argc - 1]; argv[0] is not looked at.
 Options parse(int argc, const char* const* argv);

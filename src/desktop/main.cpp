@@ -18,6 +18,7 @@
 #include "Settings.h"
 #include "Shutdown.h"
 #include "SystemDevices.h"
+#include "VideoExport.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -45,6 +46,7 @@ int answerWithoutWindow(const CommandLine::Options& options) {
         case CommandLine::Action::Play:
         case CommandLine::Action::ShowRecords:
         case CommandLine::Action::RebuildRecords:
+        case CommandLine::Action::ExportVideo:
             break;
     }
     return CommandLine::exitStatus(options);
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     if (options.action == CommandLine::Action::ShowRecords) return RecordsCommands::show();
     std::string replayFile = options.replayFile;
     if (!RecordsCommands::findNamedReplay(replayFile)) return 2;
+    if (options.action == CommandLine::Action::ExportVideo) return VideoExport::run(options, replayFile);
     // Without a display the window library would abort the process.
     if (!GameWindow::displayAvailable()) {
         std::printf("quillmarsh: no graphical display to open the window on (is DISPLAY set?)\n");

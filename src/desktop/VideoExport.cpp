@@ -1,0 +1,333 @@
+#include "VideoExport.h"
+
+#include "Assets.h"
+#include "CommandLine.h"
+#include "ExportProgress.h"
+#include "Game.h"
+#include "GameWindow.h"
+#include "Random.h"
+#include "ReplayFile.h"
+#include "ReplayPlayer.h"
+#include "Settings.h"
+#include "Shutdown.h"
+#include "SoundMix.h"
+#include "UserFiles.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Sleep.hpp>
+#include <SFML/Window/Event.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace VideoExport {
+
+namespace {
+
+const unsigned kWidth = 400, kHeight = 300;
+
+bool endsWithWebm(const std::string& output) {
+    if (output.size() < 5) return false;
+    std::string tail = output.substr(output.size() - 5);
+    for (char& c : tail)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return tail == ".webm";
+}
+
+// The file name of `path` without its folder and its last extension.
+std::string stemOf(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+// The temporary file the video is written to; removed unless it became the video.
+struct Temporary {
+    std::string path;
+    ~Temporary() {
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+};
+
+// Flushes the finished file to the disk and gives it its name: replacing
+// what is there only when the player said so.
+bool putInPlace(Temporary& temporary, const std::string& output, bool overwrite, std::string& error) {
+    const int fd = ::open(temporary.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        error = std::string("could not flush the video to the disk: ") + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    const bool placed = overwrite ? ::rename(temporary.path.c_str(), output.c_str()) == 0
+                                  : ::link(temporary.path.c_str(), output.c_str()) == 0;
+    if (!placed) {
+        error = errno == EEXIST ? output + " appeared while the video was being made (--overwrite replaces it)"
+                                : "could not name the video " + output + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!overwrite) ::unlink(temporary.path.c_str());
+    temporary.path.clear();
+    UserFiles::flushFolderOf(output);
+    return true;
+}
+
+// The window while a video is made: the pass just drawn, a bar of how far
+// the export has come, and at the end where the file is.
+class ExportWindow {
+public:
+    explicit ExportWindow(GameWindow& screen) : screen(screen) {}
+
+    // At most thirty pictures a second: the window is there to watch, and
+    // every one it shows costs the export time.
+    void show(const sf::Texture& picture, double fraction) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastShown < std::chrono::milliseconds(33)) return;
+        lastShown = now;
+        begin();
+        sf::RenderWindow& window = screen.renderWindow();
+        window.draw(sf::Sprite(picture));
+        sf::RectangleShape bar({static_cast<float>(kWidth) * static_cast<float>(fraction), 3.f});
+        bar.setPosition(0, kHeight - 3.f);
+        bar.setFillColor(sf::Color(245, 105, 4));
+        window.draw(bar);
+        window.display();
+    }
+
+    // Lines of text on the paper colour, kept until the next picture.
+    void say(const std::string& text) {
+        begin();
+        if (const sf::Font* font = Assets::getDefaultFont()) {
+            sf::Text lines(text, *font, 8);
+            lines.setFillColor(sf::Color(78, 74, 78));
+            lines.setPosition(8, 8);
+            screen.renderWindow().draw(lines);
+        }
+        screen.renderWindow().display();
+    }
+
+    // Reads the window's events; false once it was asked to close.
+    bool stillOpen(bool untilKey = false) {
+        sf::RenderWindow& window = screen.renderWindow();
+        sf::Event event;
+        while (window.isOpen() && window.pollEvent(event)) {
+            if (event.type == sf::Event::Closed || (untilKey && event.type == sf::Event::KeyPressed))
+                window.close();
+            else if (event.type == sf::Event::Resized)
+                screen.onResized(event.size.width, event.size.height);
+        }
+        return window.isOpen();
+    }
+
+private:
+    void begin() {
+        screen.clear();
+        sf::View view(sf::FloatRect(0, 0, kWidth, kHeight));
+        view.setViewport(screen.pictureViewport());
+        screen.renderWindow().setView(view);
+    }
+
+    GameWindow& screen;
+    std::chrono::steady_clock::time_point lastShown;
+};
+
+// Long paths wrapped for the window's small font.
+std::string wrapped(const std::string& text, std::size_t width = 70) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); at += width) out += text.substr(at, width) + "\n";
+    return out;
+}
+
+int stoppedStatus() {
+    // A signal that ends a game session well ends an export without a file.
+    const int status = Shutdown::exitStatus(1);
+    return status == 0 ? 1 : status;
+}
+
+}  // namespace
+
+std::uint64_t firstPassAt(std::int64_t microseconds, int speedPercent) {
+    if (microseconds <= 0) return 0;
+    const std::uint64_t scaled = static_cast<std::uint64_t>(microseconds) * 60u * static_cast<std::uint64_t>(speedPercent);
+    return (scaled + 100000000u - 1) / 100000000u;
+}
+
+Segment segmentOf(std::int64_t fromMicroseconds, std::optional<std::int64_t> toMicroseconds,
+                  std::uint64_t passCount, int speedPercent) {
+    Segment segment;
+    segment.first = std::min(firstPassAt(fromMicroseconds, speedPercent), passCount);
+    segment.end = toMicroseconds ? std::min(firstPassAt(*toMicroseconds, speedPercent), passCount) : passCount;
+    segment.end = std::max(segment.end, segment.first);
+    return segment;
+}
+
+VideoEncoder::Format formatOf(const std::string& output) {
+    return endsWithWebm(output) ? VideoEncoder::Format::WebM : VideoEncoder::Format::Mp4;
+}
+
+int run(const CommandLine::Options& options, const std::string& replayFile) {
+    const bool toVideosFolder = options.videoFile == CommandLine::kVideosFolderWord;
+    const VideoEncoder::Format format = formatOf(options.videoFile);
+    const std::string missing = VideoEncoder::missingEncoder(format);
+    if (!missing.empty()) {
+        std::printf("quillmarsh: the installed FFmpeg has no '%s' encoder, which a %s video needs\n",
+                    missing.c_str(), format == VideoEncoder::Format::Mp4 ? ".mp4" : ".webm");
+        return 1;
+    }
+
+    ReplayData replay;
+    std::string error;
+    if (!ReplayFile::load(replayFile, replay, error)) {
+        std::printf("%s\n", error.c_str());
+        return 2;
+    }
+    const int speed = replay.speedPercent;
+    const double passesPerSecond = 60.0 * speed / 100;
+    const std::uint64_t passCount = replay.passCount();
+    const Segment segment = segmentOf(options.fromMicroseconds, options.toMicroseconds, passCount, speed);
+    if (segment.first == segment.end) {
+        std::printf("quillmarsh: the replay is %s long: no pass of it is at or after --from and before --to\n",
+                    ExportProgress::clock(static_cast<double>(passCount) / passesPerSecond).c_str());
+        return 2;
+    }
+
+    std::string output = options.videoFile;
+    if (toVideosFolder) {
+        const std::string folder = UserFiles::videosFolder();
+        if (folder.empty() || !UserFiles::makeFolders(folder, error)) {
+            std::printf("quillmarsh: no videos folder to write in%s%s\n", folder.empty() ? "" : ": ",
+                        error.c_str());
+            return 1;
+        }
+        output = UserFiles::unusedPath(folder + "/" + stemOf(replayFile), ".mp4");
+    }
+    struct stat existing;
+    if (!options.overwrite && ::lstat(output.c_str(), &existing) == 0) {
+        std::printf("quillmarsh: %s already exists (--overwrite replaces it)\n", output.c_str());
+        return 1;
+    }
+    Temporary temporary;
+    const int fd = UserFiles::makeTemporary(output, temporary.path);
+    if (fd < 0) {
+        std::printf("quillmarsh: cannot write the video in %s: %s\n", UserFiles::folderOf(output).c_str(),
+                    std::strerror(errno));
+        return 1;
+    }
+    // A video is for sharing: readable by others as the player's umask allows,
+    // where the temporary file began private.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+
+    if (!GameWindow::displayAvailable()) {
+        std::printf("quillmarsh: no graphical display to open the window on (is DISPLAY set?)\n");
+        return 1;
+    }
+    const Settings::Loaded loaded = Settings::load(Settings::defaultPath());
+    auto window = std::make_unique<sf::RenderWindow>();
+    sf::Image icon;
+    GameWindow screen(*window, icon);
+    screen.setTitle("Quillmarsh (exporting a video)");
+    screen.open(false, {loaded.values.windowWidth, loaded.values.windowHeight});
+
+    SoundMix mix(speed);
+    Assets::useOfflineMix(&mix);
+    Assets::loadAll();
+    Random::seed(replay.seed);
+    auto game = std::make_unique<Game>();
+    game->noScreenShake = options.noShake || !loaded.values.screenShake;
+    game->reducedFlashing = options.reduceFlashing || loaded.values.reducedFlashing;
+    ReplayPlayer player(replay);
+    game->input.devices = &player;
+
+    int status = 0;
+    auto fail = [&](int failure, const std::string& line) {
+        std::printf("quillmarsh: %s; no video was written\n", line.c_str());
+        status = failure;
+    };
+
+    VideoEncoder encoder;
+    VideoEncoder::Stream stream;
+    stream.scale = options.videoScale;
+    stream.framesPerSecondNum = 60 * speed / 100;  // speeds go by tens: a whole number
+    stream.framesPerSecondDen = 1;
+    stream.sampleRate = SoundMix::sampleRate;
+    sf::RenderTexture picture;
+    if (!encoder.open(temporary.path, format, stream, error)) fail(1, error);
+    else if (!picture.create(kWidth, kHeight)) fail(1, "could not make the picture to draw the passes in");
+
+    ExportWindow view(screen);
+    ExportProgress progress(passCount, segment.end - segment.first, passesPerSecond, ::isatty(STDOUT_FILENO));
+    std::uint64_t framesDone = 0;
+    bool updates = true;
+    while (status == 0 && player.beginPass(updates)) {
+        game->input.devices->beginFrame();
+        if (updates) game->update();
+        // Every pass is drawn, the unseen ones too: drawing takes random numbers.
+        picture.clear(GameWindow::paper);
+        game->view.setViewport(sf::FloatRect(0, 0, 1, 1));
+        game->draw(picture);
+        picture.display();
+        player.afterPass(*game);
+        const std::vector<float>& sound = mix.mixPass();
+        if (player.desynchronised()) break;
+        const std::uint64_t index = player.pass() - 1;
+        if (index >= segment.first && index < segment.end) {
+            const sf::Image frame = picture.getTexture().copyToImage();
+            if (!encoder.addFrame(frame.getPixelsPtr(), error) ||
+                !encoder.addSound(sound.data(), sound.size(), error)) {
+                fail(1, error);
+                break;
+            }
+            ++framesDone;
+        }
+        progress.update(player.pass(), framesDone);
+        view.show(picture.getTexture(), progress.fraction());
+        if (!view.stillOpen() || Shutdown::requested()) {
+            progress.finish();
+            fail(Shutdown::requested() ? stoppedStatus() : 1, "the export was stopped");
+        }
+    }
+    progress.finish();
+
+    if (status == 0 && !player.finish(*game)) {
+        std::printf("%s\n", player.verdict().c_str());
+        fail(1, "the replay does not play back as it was recorded, so a video of it would show another run");
+    }
+    if (status == 0 && !encoder.finish(error)) fail(1, error);
+    if (status == 0 && !putInPlace(temporary, output, options.overwrite, error)) fail(1, error);
+    if (status == 0) {
+        const std::string saved = "Video saved: " + output + " (" + std::to_string(framesDone) + " frames, " +
+                                  ExportProgress::clock(static_cast<double>(framesDone) / passesPerSecond) + ")";
+        std::printf("%s\n", saved.c_str());
+        std::fflush(stdout);
+        // Started from the desktop, the player reads where the file went in
+        // the window, until a key or closing it.
+        if (toVideosFolder && window->isOpen()) {
+            view.say("The video is saved as\n" + wrapped(output) + "\nPress any key to close.");
+            while (view.stillOpen(true) && !Shutdown::requested()) sf::sleep(sf::milliseconds(50));
+        }
+    }
+
+    Assets::unloadAll();
+    Assets::useOfflineMix(nullptr);
+    game.reset();
+    window.reset();
+    return status;
+}
+
+}  // namespace VideoExport
