@@ -21,7 +21,7 @@ Options parseWords(std::initializer_list<const char*> words) {
 }
 
 std::string describe(const Options& o) {
-    const char* actions[] = {"play", "help", "version", "error", "records", "rebuild-records"};
+    const char* actions[] = {"play", "help", "version", "error", "records", "rebuild-records", "export"};
     std::string text = actions[static_cast<int>(o.action)];
     text += " fullscreen=";
     text += o.fullscreen ? (*o.fullscreen ? "yes" : "no") : "settings";
@@ -31,6 +31,12 @@ std::string describe(const Options& o) {
     if (o.verify) text += " verify";
     if (o.noRecord) text += " no-record";
     if (o.speedPercent) text += " speed=" + std::to_string(*o.speedPercent);
+    if (!o.videoFile.empty()) {
+        text += " video=" + o.videoFile + " scale=" + std::to_string(o.videoScale) +
+                " from=" + std::to_string(o.fromMicroseconds) + "us";
+        if (o.toMicroseconds) text += " to=" + std::to_string(*o.toMicroseconds) + "us";
+        if (o.overwrite) text += " overwrite";
+    }
     if (!o.error.empty()) text += " [" + o.error + "]";
     return text;
 }
@@ -86,6 +92,16 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
         {{"--windowed", "--speed", "60", "--no-record"}, "play fullscreen=no no-record speed=60"},
         // A replay keeps its own speed; --speed is allowed beside it.
         {{"--replay", "a.qmr", "--speed", "80"}, "play fullscreen=settings replay=a.qmr speed=80"},
+        {{"--replay", "best", "--export-video", "run.mp4"},
+         "export fullscreen=settings replay=best video=run.mp4 scale=2 from=0us"},
+        {{"--export-video=Run.WebM", "--replay=a.qmr", "--scale", "6", "--overwrite", "--no-shake"},
+         "export fullscreen=settings no-shake replay=a.qmr video=Run.WebM scale=6 from=0us overwrite"},
+        {{"--replay", "a.qmr", "--export-video", "videos", "--from", "95.5", "--to=1:35.75"},
+         "export fullscreen=settings replay=a.qmr video=videos scale=2 from=95500000us to=95750000us"},
+        {{"--replay", "a.qmr", "--export-video", "a.mp4", "--from", "0:00.000001", "--to", "99:59"},
+         "export fullscreen=settings replay=a.qmr video=a.mp4 scale=2 from=1us to=5999000000us"},
+        {{"--replay", "a.qmr", "--export-video", "a.mp4", "--scale=1", "--to", "1"},
+         "export fullscreen=settings replay=a.qmr video=a.mp4 scale=1 from=0us to=1000000us"},
     };
     for (const Case& c : cases) {
         const Options options = parseWords(c.words);
@@ -151,6 +167,49 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
          "quillmarsh: option '--speed' takes 50, 60, 70, 80, 90 or 100 (percent of the full speed), "
          "not '18446744073709551676'"},
         {{"--speed", "50", "--speed=60"}, "quillmarsh: option '--speed' given twice"},
+        {{"--replay", "a", "--export-video", "run.avi"},
+         "quillmarsh: the video file must end in .mp4 or .webm, not 'run.avi'"},
+        {{"--replay", "a", "--export-video", "mp4"}, "quillmarsh: the video file must end in .mp4 or .webm, not 'mp4'"},
+        {{"--replay", "a", "--export-video", ".mp4.gif"},
+         "quillmarsh: the video file must end in .mp4 or .webm, not '.mp4.gif'"},
+        {{"--replay", "a", "--export-video"},
+         "quillmarsh: option '--export-video' needs a file name ending in .mp4 or .webm"},
+        {{"--export-video", "a.mp4"}, "quillmarsh: option '--export-video' needs --replay FILE"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--verify"},
+         "quillmarsh: options '--export-video' and '--verify' go one at a time (an export verifies the replay too)"},
+        {{"--replay", "a", "--from", "1"}, "quillmarsh: option '--from' goes with --export-video"},
+        {{"--replay", "a", "--overwrite"}, "quillmarsh: option '--overwrite' goes with --export-video"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--from", "10", "--to", "9.5"},
+         "quillmarsh: option '--to' must come after '--from'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--from", "1:30", "--to", "90"},
+         "quillmarsh: option '--to' must come after '--from'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--scale", "7"},
+         "quillmarsh: option '--scale' takes a whole number from 1 to 6, not '7'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--scale", "0"},
+         "quillmarsh: option '--scale' takes a whole number from 1 to 6, not '0'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--scale", "2.5"},
+         "quillmarsh: option '--scale' takes a whole number from 1 to 6, not '2.5'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--from", "-5"},
+         "quillmarsh: option '--from' needs a time: seconds (95, 95.5) or minutes and seconds (1:35)"},
+        // A bad time, whatever is wrong with it.
+        {{"--replay", "a", "--export-video", "a.mp4", "--to", "1:5"},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1:5'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--to", "1:60"},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1:60'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--to", "1e3"},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1e3'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--to", "5."},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '5.'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--to", "0.1234567"},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '0.1234567'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--to", "1:2:03"},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1:2:03'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--to", "nan"},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not 'nan'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--to", "99999999"},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '99999999'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--to="},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not ''"},
         // An error wins over --help and --version.
         {{"--help", "--foo"}, "quillmarsh: unknown option '--foo'"},
         {{"--version", "stray"}, "quillmarsh: unexpected argument 'stray' (to watch a replay: --replay FILE)"},
