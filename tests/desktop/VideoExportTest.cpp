@@ -177,8 +177,7 @@ TEST_F(ExportedSegment, SoundIsTheLongerExportsAtTheSamePlace) {
     ASSERT_GE(longer.size(), 3u * 44100 - 1024);
     // Both are the same mix, each encoded in frames of its own, so compare
     // what is heard: the difference stays far below the sound itself
-    // (measured: 5 % of its loudness; a mix started over at --from would
-    // differ by as much as the sound).
+    // (measured: 5 % of its loudness).
     const std::size_t count = 44100 - 2048;
     std::vector<float> difference(count);
     for (std::size_t i = 0; i < count; ++i) difference[i] = segment[i + 1024] - longer[44100 + i + 1024];

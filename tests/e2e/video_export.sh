@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# --export-video through the real binary: what it refuses before a window
+# opens (status 2), what it refuses before any work (status 1), and that
+# every way an export can end early leaves no file behind: a folder it cannot
+# write in, a full disk, a replay that does not verify, Ctrl+C. Then a WebM
+# and the desktop's word `videos`, which writes into the videos folder of
+# user-dirs.dirs.
+# Usage: video_export.sh PATH_TO_QUILLMARSH
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
+replay=$repo_root/tests/replays/death-restart.qmreplay
+export HOME=$work/home
+mkdir -p "$HOME" "$work/out"
+
+# Runs the game; sets status; output in $work/out.txt and $work/err.txt.
+run() {
+  status=0
+  "$game" "$@" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+}
+# Nothing in the folder $1 but what follows it.
+only_files() {
+  local folder=$1
+  shift
+  local found
+  found=$(cd "$folder" && ls -A | sort | tr '\n' ' ')
+  [ "$found" = "$(printf '%s\n' "$@" | sed '/^$/d' | sort | tr '\n' ' ')" ] ||
+    fail "$folder holds '$found', not '$*'"
+}
+
+# Refused before a window: without a display, a run that went further would
+# say there is none and end with 1.
+for wrong in "--export-video $work/out/a.gif" "--export-video $work/out/a.mp4 --from 1:75" \
+             "--export-video $work/out/a.mp4 --from 5 --to 4" "--export-video $work/out/a.mp4 --scale 9"; do
+  status=0
+  env -u DISPLAY "$game" --replay "$replay" $wrong >"$work/out.txt" 2>"$work/err.txt" || status=$?
+  [ "$status" -eq 2 ] || fail "'$wrong': status $status, not 2"
+  head -n 1 "$work/err.txt" | grep -q '^quillmarsh: ' || fail "'$wrong' said $(head -n 1 "$work/err.txt")"
+done
+only_files "$work/out"
+
+run --replay "$replay" --export-video "$work/out/late.mp4" --from 20:00
+[ "$status" -eq 2 ] || fail "--from past the replay's end: status $status, not 2"
+grep -q "no pass of it" "$work/out.txt" || fail "--from past the end said $(cat "$work/out.txt")"
+
+# An existing file stays as it was.
+echo "mine" >"$work/out/kept.mp4"
+run --replay "$replay" --export-video "$work/out/kept.mp4" --to 1
+[ "$status" -eq 1 ] || fail "an existing file: status $status, not 1"
+grep -q "already exists (--overwrite replaces it)" "$work/out.txt" || fail "an existing file: $(cat "$work/out.txt")"
+[ "$(cat "$work/out/kept.mp4")" = "mine" ] || fail "the existing file was touched"
+
+# A folder that cannot be written in (root ignores modes: a file stands in
+# for the folder).
+run --replay "$replay" --export-video "$work/out/kept.mp4/inside.mp4" --to 1
+[ "$status" -eq 1 ] || fail "an unwritable folder: status $status, not 1"
+[ "$(wc -l <"$work/out.txt")" -eq 1 ] && grep -q "cannot write the video in" "$work/out.txt" ||
+  fail "an unwritable folder said $(cat "$work/out.txt")"
+
+# A full disk: the file may grow to 64 KiB, then every write fails.
+status=0
+(trap '' XFSZ; ulimit -f 64; exec "$game" --replay "$replay" --export-video "$work/out/full.mp4" --to 5) \
+  >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" -eq 1 ] || fail "a full disk: status $status, not 1"
+grep -q "^quillmarsh: .*; no video was written$" "$work/out.txt" || fail "a full disk said $(cat "$work/out.txt")"
+only_files "$work/out" kept.mp4
+
+# A replay whose end does not match: its digest changed.
+python3 - "$replay" "$work/changed.qmreplay" <<'EOF'
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+data[-9] ^= 0x5a  # the digest's last byte, just before the checksum
+checksum = 0xcbf29ce484222325  # FNV-1a of all before it
+for byte in data[:-8]:
+    checksum = ((checksum ^ byte) * 0x100000001b3) & 0xffffffffffffffff
+data[-8:] = struct.pack('<Q', checksum)
+open(sys.argv[2], 'wb').write(data)
+EOF
+run --replay "$work/changed.qmreplay" --export-video "$work/out/changed.mp4" --to 1
+[ "$status" -eq 1 ] || fail "a replay that does not verify: status $status, not 1"
+grep -q "would show another run; no video was written" "$work/out.txt" ||
+  fail "a replay that does not verify said $(cat "$work/out.txt")"
+only_files "$work/out" kept.mp4
+
+# Ctrl+C partway.
+"$game" --replay "$replay" --export-video "$work/out/stopped.mp4" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+for _ in $(seq 1 100); do
+  grep -q "Exporting: " "$work/out.txt" && break
+  sleep 0.1
+done
+kill -INT "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 130 ] || fail "Ctrl+C: status $status, not 130"
+grep -q "the export was stopped; no video was written" "$work/out.txt" || fail "Ctrl+C said $(cat "$work/out.txt")"
+only_files "$work/out" kept.mp4
+
+# WebM, at an odd scale.
+run --replay "$replay" --export-video "$work/out/clip.webm" --from 0:05 --to 6 --scale 3
+[ "$status" -eq 0 ] || fail "WebM: status $status: $(cat "$work/out.txt")"
+streams=$(ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,nb_read_frames \
+            -of csv=p=0 "$work/out/clip.webm")
+[ "$(echo "$streams" | head -n 1)" = "vp9,1200,900,60" ] || fail "WebM video stream: $streams"
+[[ "$(echo "$streams" | sed -n 2p)" == opus,* ]] || fail "WebM sound stream: $streams"
+if [ -n "${ASAN_OPTIONS:-}" ] && ! sanitizer_clean "$work/err.txt"; then fail "sanitizer report"; fi
+
+# The desktop's word: the videos folder of user-dirs.dirs, a Quillmarsh folder
+# in it, the file named after the replay. The window waits for a key.
+mkdir -p "$XDG_CONFIG_HOME"
+echo 'XDG_VIDEOS_DIR="$HOME/Films"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+window_title="Quillmarsh \\(exporting a video\\)" start_game --replay "$replay" --export-video videos --to 1
+for _ in $(seq 1 300); do
+  grep -q "^Video saved: " "$work/out.txt" && break
+  sleep 0.1
+done
+grep -qx "Video saved: $HOME/Films/Quillmarsh/death-restart.mp4 (60 frames, 0:01)" "$work/out.txt" ||
+  fail "the videos folder: $(cat "$work/out.txt")"
+kill -0 "$game_pid" || fail "the window did not stay to say where the video went"
+xdotool key --window "$wid" space
+wait_for_exit "a key after the export" 10
+[ "$ended_with" -eq 0 ] || fail "the export from the desktop ended with $ended_with"
+echo "PASS: bad options before a window; existing file, unwritable folder, full disk, unverified replay, Ctrl+C leave nothing; WebM; the videos folder"
