@@ -292,7 +292,12 @@ std::string usage() {
            "      --no-record        do not record this session in the replays folder\n"
            "      --speed PERCENT    play the whole game at 50, 60, 70, 80, 90 or 100 % of its speed\n"
            "      --records          print your records and exit (no display needed)\n"
-           "      --rebuild-records  write the records again from what the kept replays prove\n";
+           "      --rebuild-records  write the records again from what the kept replays prove\n"
+           "      --export-video OUT with --replay: write the replay as a video, OUT.mp4 or OUT.webm\n"
+           "      --from WHEN        with --export-video: begin at WHEN (95, 95.5 or 1:35)\n"
+           "      --to WHEN          with --export-video: end before WHEN\n"
+           "      --scale N          with --export-video: N video pixels a game pixel, 1 to 6 (2)\n"
+           "      --overwrite        with --export-video: replace OUT if it is there\n";
 }
 
 std::string helpText() {
@@ -310,10 +315,22 @@ std::string helpText() {
            "  Escape             pause and resume\n"
            "  F11, Alt+Enter     switch between fullscreen and a window\n"
            "  Tab                while watching a replay: hold for 4x speed\n"
+           "  F12                save a screenshot (unless F12 is bound as a control)\n"
            "\n"
            "Replays: --replay best watches the replay of your best victory (or, with no\n"
            "victory yet, of your furthest run), --replay last the newest replay; a file\n"
            "named best or last is given as ./best or ./last.\n"
+           "\n"
+           "Sharing a run: --replay FILE --export-video run.mp4 writes the replay as a\n"
+           "video, one frame a pass, with the game's own sound: H.264 and AAC in .mp4,\n"
+           "VP9 and Opus in .webm, at 800x600 (--scale 2). The whole replay is played\n"
+           "unseen, faster than real time, and must verify; --from and --to keep a part of\n"
+           "it, counted in the replay's own time. The sound is the game's own mix: your\n"
+           "volume settings do not apply to a video, mute and the game's fades do.\n"
+           "--export-video videos writes into Quillmarsh in your videos folder\n"
+           "(XDG_VIDEOS_DIR of user-dirs.dirs, else ~/Videos), named after the replay.\n"
+           "F12 saves the picture as a PNG in Quillmarsh in your pictures folder\n"
+           "(XDG_PICTURES_DIR, else ~/Pictures), named after the date and time.\n"
            "\n"
            "When the game is ended: closing the window, a logout or shutdown (SIGTERM),\n"
            "a closed terminal (SIGHUP), Ctrl+C (SIGINT) and a lost display all save the\n"
@@ -334,8 +351,9 @@ std::string helpText() {
            "      your records at each game speed, and the replays that hold them\n"
            "\n"
            "Exit status: 0 done (also after SIGTERM or SIGHUP); 1 no graphical display, the\n"
-           "display lost, or a replay that desynchronised; 2 a usage error or an unreadable\n"
-           "replay (or no replay for best or last); 130 stopped with Ctrl+C (SIGINT).\n"
+           "display lost, a replay that desynchronised, or a video not written; 2 a usage\n"
+           "error or an unreadable replay (or no replay for best or last, or no pass of it\n"
+           "between --from and --to); 130 stopped with Ctrl+C (SIGINT).\n"
            "See quillmarsh(6).\n";
 }
 

@@ -277,7 +277,9 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
 
     const char* const options[] = {"--help",      "--version",         "--fullscreen", "--windowed",
                                    "--no-shake",  "--reduce-flashing", "--replay",     "--verify",
-                                   "--no-record", "--speed",           "--records",    "--rebuild-records"};
+                                   "--no-record", "--speed",           "--records",    "--rebuild-records",
+                                   "--export-video", "--from",         "--to",         "--scale",
+                                   "--overwrite"};
     int usageLines = 0;
     for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 1)) ++usageLines;
     EXPECT_EQ(usageLines, 1 + static_cast<int>(std::size(options))) << "one line per option";
@@ -304,7 +306,8 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
          {"title screen", "Left, Right", "Jump", "hold it for a higher jump", "Shoot", "release to throw",
           "Down", "mute", "Escape", "pause", "F11, Alt+Enter", "fullscreen", "Tab", "4x speed",
           "$XDG_CONFIG_HOME/quillmarsh/settings.ini", "$XDG_DATA_HOME/quillmarsh/replays/", "newest 20",
-          "$XDG_DATA_HOME/quillmarsh/records", "--replay best", "--replay last", "./best"})
+          "$XDG_DATA_HOME/quillmarsh/records", "--replay best", "--replay last", "./best", "F12",
+          "XDG_PICTURES_DIR", "XDG_VIDEOS_DIR", "volume settings"})
         EXPECT_NE(help.find(words), std::string::npos) << "the help lacks " << words;
 
     for (const char* key : {"fullscreen", "window_width", "window_height", "music_volume", "effects_volume",
