@@ -9,6 +9,7 @@
 #include "ReplayPlayer.h"
 #include "ReplayRecorder.h"
 #include "ReplayReport.h"
+#include "Screenshot.h"
 #include "Shutdown.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -43,9 +44,15 @@ int run(GameWindow& screen, Game& game, const Session& session) {
     bool hasFocus = true;
     bool replayOver = false;
     RunEnd runEnd;
+    bool shotWanted = false;
     FramePacer pacer(FramePacer::Clock::system(), session.speedPercent);
-    auto drawPicture = [&] {
+    // A screenshot is of the pass the window shows, the last of the frame.
+    auto drawPicture = [&](bool shown) {
         screen.clear();
+        if (shown && shotWanted) {
+            shotWanted = false;
+            if (Screenshot::take(screen, game)) return;
+        }
         game.view.setViewport(screen.pictureViewport());
         game.draw(window);
     };
@@ -70,6 +77,8 @@ int run(GameWindow& screen, Game& game, const Session& session) {
                 case sf::Event::KeyPressed:
                     if (GameWindow::isFullscreenToggle(event.key, game.input, game.titleActive))
                         screen.toggleFullscreen();
+                    if (GameWindow::isScreenshotKey(event.key, game.input, game.titleActive))
+                        shotWanted = true;
                     break;
                 default:
                     break;
@@ -79,7 +88,8 @@ int run(GameWindow& screen, Game& game, const Session& session) {
         if (Shutdown::requested()) window.close();
         const bool fastForward = session.player && !session.unpaced &&
                                  SystemDevices::instance().isKeyPressed(sf::Keyboard::Tab);
-        for (int pass = 0; pass < (fastForward ? 4 : 1); ++pass) {
+        const int passes = fastForward ? 4 : 1;
+        for (int pass = 0; pass < passes; ++pass) {
             bool updates = hasFocus;
             if (session.player && !session.player->beginPass(updates)) {
                 replayOver = true;
@@ -87,7 +97,7 @@ int run(GameWindow& screen, Game& game, const Session& session) {
             }
             if (session.recorder) session.recorder->beginPass(updates);
             if (updates) game.update();
-            drawPicture();
+            drawPicture(pass == passes - 1);
             if (session.player) session.player->afterPass(game);
             if (session.report) session.report->afterPass();
             if (session.journal) session.journal->afterPass();
@@ -95,7 +105,7 @@ int run(GameWindow& screen, Game& game, const Session& session) {
         }
         if (replayOver) {
             if (!session.keepWindowAfterReplay) break;
-            drawPicture();  // the recording's last picture, until the window closes
+            drawPicture(true);  // the recording's last picture, until the window closes
         }
         window.display();
         if (!session.unpaced) pacer.waitForNextFrame();

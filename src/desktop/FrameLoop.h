@@ -46,9 +46,10 @@ struct Session {
 
 /// Runs frames until the window is closed (or a replay ends; a signal caught by
 /// Shutdown closes the window as a close request does): reads the
-/// devices, polls the window's events (F11 and Alt+Enter switch fullscreen),
-/// updates the game while the window has the focus, then clears, draws,
-/// presents and waits for the frame's deadline (60 a second at full speed).
+/// devices, polls the window's events (F11 and Alt+Enter switch fullscreen,
+/// F12 saves a screenshot), updates the game while the window has the focus,
+/// then clears, draws, presents and waits for the frame's deadline (60 a
+/// second at full speed).
 /// While a recording is watched, holding Tab plays four passes a frame.
 /// Returns the program's exit status, 0.
 int run(GameWindow& screen, Game& game, const Session& session = Session());

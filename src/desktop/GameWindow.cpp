@@ -10,11 +10,7 @@
 
 #include <algorithm>
 
-namespace {
-
-const sf::Color kPaper(222, 238, 214, 255);
-
-}  // namespace
+const sf::Color GameWindow::paper(222, 238, 214, 255);
 
 GameWindow::GameWindow(sf::RenderWindow& window, const sf::Image& icon)
     : window(window), icon(icon) {}
@@ -59,17 +55,17 @@ bool GameWindow::onResized(unsigned width, unsigned height) {
 
 void GameWindow::clear() {
     if (!fullscreen) {
-        window.clear(kPaper);
+        window.clear(paper);
         return;
     }
     window.clear(sf::Color::Black);
     const sf::FloatRect area = pictureViewport();
     const sf::Vector2u size = window.getSize();
-    sf::RectangleShape paper(sf::Vector2f(area.width * size.x, area.height * size.y));
-    paper.setPosition(area.left * size.x, area.top * size.y);
-    paper.setFillColor(kPaper);
+    sf::RectangleShape picture(sf::Vector2f(area.width * size.x, area.height * size.y));
+    picture.setPosition(area.left * size.x, area.top * size.y);
+    picture.setFillColor(paper);
     window.setView(window.getDefaultView());
-    window.draw(paper, sf::RenderStates(sf::BlendNone));
+    window.draw(picture, sf::RenderStates(sf::BlendNone));
 }
 
 sf::FloatRect GameWindow::pictureViewport() const {
@@ -91,12 +87,23 @@ bool GameWindow::isFullscreenToggle(const sf::Event::KeyEvent& key, const Input&
                                     bool onTitleScreen) {
     const bool f11 = key.code == sf::Keyboard::F11;
     const bool altEnter = key.code == sf::Keyboard::Return && key.alt;
-    if (onTitleScreen || !(f11 || altEnter)) return false;
+    if (!(f11 || altEnter) || !isWindowKey(key, input, onTitleScreen)) return false;
+    if (altEnter && !input.useJoystick)
+        for (int bound : input.keyBinding)
+            if (bound == sf::Keyboard::LAlt || bound == sf::Keyboard::RAlt) return false;
+    return true;
+}
+
+bool GameWindow::isScreenshotKey(const sf::Event::KeyEvent& key, const Input& input,
+                                 bool onTitleScreen) {
+    return key.code == sf::Keyboard::F12 && isWindowKey(key, input, onTitleScreen);
+}
+
+bool GameWindow::isWindowKey(const sf::Event::KeyEvent& key, const Input& input, bool onTitleScreen) {
+    if (onTitleScreen) return false;
     if (input.useJoystick) return true;
-    for (int bound : input.keyBinding) {
+    for (int bound : input.keyBinding)
         if (bound == key.code) return false;
-        if (altEnter && (bound == sf::Keyboard::LAlt || bound == sf::Keyboard::RAlt)) return false;
-    }
     return true;
 }
 

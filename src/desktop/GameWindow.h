@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <SFML/Window/Event.hpp>
@@ -54,9 +55,17 @@ public:
     /// as a control.
     static bool isFullscreenToggle(const sf::Event::KeyEvent& key, const Input& input,
                                    bool onTitleScreen);
+    /// Does this key press take a screenshot (F12)? By the same rule.
+    static bool isScreenshotKey(const sf::Event::KeyEvent& key, const Input& input,
+                                bool onTitleScreen);
+
+    /// The colour of the picture's area under what the game draws.
+    static const sf::Color paper;
 
 private:
     void create(sf::VideoMode mode, unsigned style);
+    /// Is this key the window's own, neither a control nor pressed on the title screen?
+    static bool isWindowKey(const sf::Event::KeyEvent& key, const Input& input, bool onTitleScreen);
 
     sf::RenderWindow& window;
     const sf::Image& icon;

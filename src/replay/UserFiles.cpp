@@ -28,6 +28,71 @@ std::string baseFolder(const char* variable, const char* belowHome) {
     return "";
 }
 
+// `folder` + `below` (empty or from a slash), without a trailing slash.
+std::string joined(const std::string& folder, const std::string& below) {
+    std::string path = (folder == "/" ? "" : folder) + below;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path.empty() ? "/" : path;
+}
+
+// The folder a line of user-dirs.dirs gives `key`, as xdg-user-dirs writes
+// them: `KEY="$HOME/below"` or `KEY="/absolute"`, blanks allowed around the
+// `=`, a comment after, and a backslash before " $ ` or itself as in a shell.
+// Empty for any other line: the file is a shell's, and what only a shell
+// could expand (other variables, commands) is ignored.
+std::string userDirOnLine(const std::string& line, const std::string& key, const std::string& home) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line.compare(at, key.size(), key) != 0) return "";
+    at = line.find_first_not_of(" \t", at + key.size());
+    if (at == std::string::npos || line[at] != '=') return "";
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line[at] != '"') return "";
+    const std::string homeMark = "$HOME";
+    const bool fromHome = line.compare(at + 1, homeMark.size(), homeMark) == 0;
+    if (fromHome) at += homeMark.size();
+    std::string value;
+    bool closed = false;
+    for (++at; at < line.size() && !closed; ++at) {
+        const char c = line[at];
+        if (c == '"') {
+            closed = true;
+        } else if (c == '$' || c == '`') {
+            return "";
+        } else if (c == '\\' && at + 1 < line.size() && std::strchr("\"$`\\", line[at + 1])) {
+            value += line[++at];
+        } else {
+            value += c;
+        }
+    }
+    const std::size_t rest = line.find_first_not_of(" \t\r", at);
+    if (!closed || (rest != std::string::npos && line[rest] != '#')) return "";
+    if (fromHome) return home.empty() || (!value.empty() && value[0] != '/') ? "" : joined(home, value);
+    return value.empty() || value[0] != '/' ? "" : joined("/", value);
+}
+
+// The `Quillmarsh` folder in a folder of the player's, `key` of user-dirs.dirs
+// or `fallback` in the home folder. xdg-user-dirs sets a folder the player
+// turned off to the home folder itself, which the game's files never fill.
+std::string userDir(const std::string& key, const char* fallback) {
+    const char* homeValue = std::getenv("HOME");
+    const std::string home = homeValue && homeValue[0] == '/' ? joined(homeValue, "") : "";
+    const std::string config = baseFolder("XDG_CONFIG_HOME", ".config");
+    std::string contents, error, folder;
+    if (!config.empty() && readWhole(config + "/user-dirs.dirs", contents, error)) {
+        std::size_t start = 0;
+        while (start < contents.size()) {
+            std::size_t end = contents.find('\n', start);
+            if (end == std::string::npos) end = contents.size();
+            const std::string given = userDirOnLine(contents.substr(start, end - start), key, home);
+            if (!given.empty()) folder = given;
+            start = end + 1;
+        }
+    }
+    if (folder == home) folder.clear();
+    if (folder.empty() && !home.empty()) folder = joined(home, std::string("/") + fallback);
+    return folder.empty() ? "" : joined(folder, "/Quillmarsh");
+}
+
 std::string describe(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
@@ -108,6 +173,10 @@ std::string dataFolder() {
     return base.empty() ? base : base + "/quillmarsh";
 }
 
+std::string picturesFolder() { return userDir("XDG_PICTURES_DIR", "Pictures"); }
+
+std::string videosFolder() { return userDir("XDG_VIDEOS_DIR", "Videos"); }
+
 bool makeFolders(const std::string& path, std::string& error) {
     if (path.empty()) {
         error = "no folder to make: neither the XDG variable nor HOME is set";
@@ -130,11 +199,11 @@ bool makeFolders(const std::string& path, std::string& error) {
     }
 }
 
-int makeTemporary(const std::string& path, std::string& temporary) {
-    const std::string pattern = path + kPartial + "XXXXXX";
+int makeTemporary(const std::string& path, std::string& temporary, const std::string& extension) {
+    const std::string pattern = path + kPartial + "XXXXXX" + extension;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    const int fd = ::mkstemps(name.data(), static_cast<int>(extension.size()));
     if (fd >= 0) temporary = name.data();
     return fd;
 }

@@ -12,6 +12,13 @@ namespace UserFiles {
 std::string configFolder();
 /// `$XDG_DATA_HOME/quillmarsh`, or `$HOME/.local/share/quillmarsh`, by the same rule.
 std::string dataFolder();
+/// The `Quillmarsh` folder in the player's pictures folder: XDG_PICTURES_DIR
+/// of `user-dirs.dirs` in the XDG config folder, else `$HOME/Pictures`. Empty
+/// if neither is known. Not made here.
+std::string picturesFolder();
+/// The `Quillmarsh` folder in the player's videos folder: XDG_VIDEOS_DIR, else
+/// `$HOME/Videos`, by the same rule.
+std::string videosFolder();
 
 /// The folder `path` is in: "." for a bare name, "/" for a name at the root.
 std::string folderOf(const std::string& path);
@@ -28,9 +35,11 @@ std::string unusedPath(const std::string& base, const std::string& extension = "
 bool makeFolders(const std::string& path, std::string& error);
 
 /// Makes and opens the temporary file a write of `path` goes through first,
-/// beside it: `path` + ".partial-" and six letters and digits (mkstemp's).
+/// beside it: `path` + ".partial-" and six letters and digits (mkstemp's),
+/// then `extension` for writers that tell the format by the name.
 /// Returns its descriptor and sets `temporary`, or -1 with errno set.
-int makeTemporary(const std::string& path, std::string& temporary);
+int makeTemporary(const std::string& path, std::string& temporary,
+                  const std::string& extension = "");
 /// The name of the file that `name` (without folder) is a temporary file
 /// of, as makeTemporary() names them; empty when it is none.
 std::string temporaryFor(const std::string& name);

@@ -27,7 +27,9 @@ TEST(GameWindow, FullscreenKeepsTheLargest4By3PictureCentredBetweenBars) {
     EXPECT_EQ(GameWindow::letterbox({0, 0}), sf::FloatRect(0, 0, 1, 1));
 }
 
-TEST(GameWindow, FullscreenKeysNeverTakeABoundControlNorTheTitleScreen) {
+// F11 and Alt+Enter switch fullscreen, F12 takes a screenshot: never a key
+// bound as a control, nor on the title screen, where a held key is being bound.
+TEST(GameWindow, WindowKeysNeverTakeABoundControlNorTheTitleScreen) {
     auto press = [](sf::Keyboard::Key code, bool alt) {
         sf::Event::KeyEvent key{};
         key.code = code;
@@ -39,28 +41,39 @@ TEST(GameWindow, FullscreenKeysNeverTakeABoundControlNorTheTitleScreen) {
                            sf::Keyboard::J};
     Input f11AsJump = keyboard;
     f11AsJump.keyBinding[3] = sf::Keyboard::F11;
+    Input f12AsLeft = keyboard;
+    f12AsLeft.keyBinding[0] = sf::Keyboard::F12;
     Input altAsShoot = keyboard;
     altAsShoot.keyBinding[4] = sf::Keyboard::LAlt;
     Input gamepad = f11AsJump;
     gamepad.useJoystick = true;  // keyboard bindings left over from before count no more
+    gamepad.keyBinding[0] = sf::Keyboard::F12;
 
     struct Case {
         const char* what;
         const Input& input;
         sf::Event::KeyEvent key;
         bool onTitle;
-        bool toggles;
+        bool toggles, shoots;
     };
     const Case cases[] = {
-        {"F11", keyboard, press(sf::Keyboard::F11, false), false, true},
-        {"Alt+Enter", keyboard, press(sf::Keyboard::Return, true), false, true},
-        {"Enter alone", keyboard, press(sf::Keyboard::Return, false), false, false},
-        {"another key", keyboard, press(sf::Keyboard::F10, false), false, false},
-        {"F11 on the title screen", keyboard, press(sf::Keyboard::F11, false), true, false},
-        {"F11 bound as Jump", f11AsJump, press(sf::Keyboard::F11, false), false, false},
-        {"Alt+Enter with Alt bound", altAsShoot, press(sf::Keyboard::Return, true), false, false},
-        {"F11 with a gamepad", gamepad, press(sf::Keyboard::F11, false), false, true},
+        {"F11", keyboard, press(sf::Keyboard::F11, false), false, true, false},
+        {"Alt+Enter", keyboard, press(sf::Keyboard::Return, true), false, true, false},
+        {"Enter alone", keyboard, press(sf::Keyboard::Return, false), false, false, false},
+        {"another key", keyboard, press(sf::Keyboard::F10, false), false, false, false},
+        {"F11 on the title screen", keyboard, press(sf::Keyboard::F11, false), true, false, false},
+        {"F11 bound as Jump", f11AsJump, press(sf::Keyboard::F11, false), false, false, false},
+        {"Alt+Enter with Alt bound", altAsShoot, press(sf::Keyboard::Return, true), false, false, false},
+        {"F11 with a gamepad", gamepad, press(sf::Keyboard::F11, false), false, true, false},
+        {"F12", keyboard, press(sf::Keyboard::F12, false), false, false, true},
+        {"F12 with F11 bound", f11AsJump, press(sf::Keyboard::F12, false), false, false, true},
+        {"Alt+F12 with Alt bound", altAsShoot, press(sf::Keyboard::F12, true), false, false, true},
+        {"F12 on the title screen", keyboard, press(sf::Keyboard::F12, false), true, false, false},
+        {"F12 bound as Left", f12AsLeft, press(sf::Keyboard::F12, false), false, false, false},
+        {"F12 with a gamepad", gamepad, press(sf::Keyboard::F12, false), false, false, true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(GameWindow::isFullscreenToggle(c.key, c.input, c.onTitle), c.toggles) << c.what;
+        EXPECT_EQ(GameWindow::isScreenshotKey(c.key, c.input, c.onTitle), c.shoots) << c.what;
+    }
 }

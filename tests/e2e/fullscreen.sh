@@ -7,20 +7,6 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
 
-# The window is made anew on each switch: find it again, and its size.
-find_window() {
-  local want=$1 size=
-  for _ in $(seq 1 50); do
-    wid=$(xdotool search --name '^Quillmarsh$' 2>/dev/null | head -n 1 || true)
-    if [ -n "$wid" ]; then
-      size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-      [ "$size" = "$want" ] && { sleep 0.5; return 0; }
-    fi
-    sleep 0.1
-  done
-  fail "the window is $size, not $want"
-}
-
 start_game
 bind_controls a s d w j
 

@@ -1,3 +1,4 @@
+#include "ScopedEnvironment.h"
 #include "ScratchFolder.h"
 #include "UserFiles.h"
 
@@ -12,35 +13,6 @@
 #include <string>
 
 namespace {
-
-// Sets or unsets environment variables for one test, restoring them after.
-class Environment {
-public:
-    void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved.push_back({name, old != nullptr, old ? old : ""});
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~Environment() {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->wasSet)
-                ::setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                ::unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name;
-        bool wasSet;
-        std::string value;
-    };
-    std::vector<Saved> saved;
-};
 
 std::string contentsOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -66,7 +38,7 @@ TEST(UserFiles, FoldersFollowTheXdgRules) {
         {nullptr, "not/absolute", "", ""},
     };
     for (const Case& c : cases) {
-        Environment env;
+        ScopedEnvironment env;
         env.set("XDG_CONFIG_HOME", c.xdg);
         env.set("XDG_DATA_HOME", c.xdg);
         env.set("HOME", c.home);
@@ -112,4 +84,89 @@ TEST(UserFiles, FailuresSayWhyAndLeaveTheOldFileAsItWas) {
     EXPECT_FALSE(UserFiles::writeAtomically(folderInTheWay, "new", error));
     EXPECT_EQ(contentsOf(blocker), "old");
     EXPECT_EQ(scratch.entries().size(), 2u);  // file and dir, no temporary
+}
+
+// user-dirs.dirs as xdg-user-dirs writes it names the folders; anything only
+// a shell could make sense of leaves the folder in the home folder.
+TEST(UserFiles, PicturesAndVideosFoldersComeFromUserDirs) {
+    struct Case {
+        const char* what;
+        const char* userDirs;  // the file's contents, or none
+        const char* pictures;
+        const char* videos;
+    };
+    const char* const pictures = "/home/p/Pictures/Quillmarsh";
+    const char* const videos = "/home/p/Videos/Quillmarsh";
+    const Case cases[] = {
+        {"no file", nullptr, pictures, videos},
+        {"as xdg-user-dirs writes it",
+         "# This file is written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n",
+         "/home/p/Bilder/Quillmarsh", "/home/p/Filme/Quillmarsh"},
+        {"absolute, a trailing slash, no last newline",
+         "XDG_PICTURES_DIR=\"/srv/art/\"\nXDG_VIDEOS_DIR=\"/\"", "/srv/art/Quillmarsh", "/Quillmarsh"},
+        {"blanks, a comment after, CR LF",
+         "  XDG_PICTURES_DIR = \"$HOME/my art\"  # mine\r\n\tXDG_VIDEOS_DIR=\"/v\"\r\n",
+         "/home/p/my art/Quillmarsh", "/v/Quillmarsh"},
+        {"escapes as in a shell", R"(XDG_PICTURES_DIR="$HOME/\"q\" \$5 \\ \x \`")",
+         "/home/p/\"q\" $5 \\ \\x `/Quillmarsh", videos},
+        {"commented out, or other keys",
+         "#XDG_PICTURES_DIR=\"/no\"\nXDG_PICTURES_DIRS=\"/no\"\nMY_XDG_VIDEOS_DIR=\"/no\"\n", pictures,
+         videos},
+        {"relative or empty", "XDG_PICTURES_DIR=\"Art\"\nXDG_VIDEOS_DIR=\"\"\n", pictures, videos},
+        {"other variables", "XDG_PICTURES_DIR=\"$XDG_DATA_HOME/art\"\nXDG_VIDEOS_DIR=\"$HOMEDIR/v\"\n",
+         pictures, videos},
+        {"a variable or a command further on",
+         "XDG_PICTURES_DIR=\"$HOME/$USER\"\nXDG_VIDEOS_DIR=\"$HOME/`id -u`\"\n", pictures, videos},
+        {"unterminated or unquoted", "XDG_PICTURES_DIR=\"$HOME/Art\nXDG_VIDEOS_DIR=$HOME/Clips\n",
+         pictures, videos},
+        {"more after the quotes", "XDG_PICTURES_DIR=\"/a\" \"/b\"\nXDG_VIDEOS_DIR=\"/a\"/b\n", pictures,
+         videos},
+        {"the home folder itself: turned off", "XDG_PICTURES_DIR=\"$HOME/\"\nXDG_VIDEOS_DIR=\"/home/p\"\n",
+         pictures, videos},
+        {"the last readable line of a key decides",
+         "XDG_PICTURES_DIR=\"/first\"\nXDG_PICTURES_DIR=\"/second\"\nXDG_PICTURES_DIR=\"Art\"\n"
+         "XDG_VIDEOS_DIR=\"/first\"\nXDG_VIDEOS_DIR=\"$HOME\"\n",
+         "/second/Quillmarsh", videos},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder config;
+        if (c.userDirs) std::ofstream(config.path + "/user-dirs.dirs", std::ios::binary) << c.userDirs;
+        ScopedEnvironment env;
+        env.set("HOME", "/home/p");
+        env.set("XDG_CONFIG_HOME", config.path.c_str());
+        EXPECT_EQ(UserFiles::picturesFolder(), c.pictures) << c.what;
+        EXPECT_EQ(UserFiles::videosFolder(), c.videos) << c.what;
+    }
+}
+
+TEST(UserFiles, UserDirsIsReadFromTheXdgConfigFolder) {
+    ScratchFolder home;
+    const std::string config = home.path + "/.config";
+    std::string error;
+    ASSERT_TRUE(UserFiles::makeFolders(config, error)) << error;
+    std::ofstream(config + "/user-dirs.dirs")
+        << "XDG_PICTURES_DIR=\"$HOME/Art\"\nXDG_VIDEOS_DIR=\"/srv/clips\"\n";
+    struct Case {
+        const char* what;
+        const char* home;
+        const char* xdgConfigHome;
+        std::string pictures, videos;
+    };
+    const Case cases[] = {
+        {"below HOME", home.path.c_str(), nullptr, home.path + "/Art/Quillmarsh", "/srv/clips/Quillmarsh"},
+        {"a relative XDG_CONFIG_HOME is ignored", home.path.c_str(), "config",
+         home.path + "/Art/Quillmarsh", "/srv/clips/Quillmarsh"},
+        {"XDG_CONFIG_HOME, another HOME", "/home/p", config.c_str(), "/home/p/Art/Quillmarsh",
+         "/srv/clips/Quillmarsh"},
+        {"no HOME: an absolute folder only", nullptr, config.c_str(), "", "/srv/clips/Quillmarsh"},
+        {"neither", nullptr, nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        ScopedEnvironment env;
+        env.set("HOME", c.home);
+        env.set("XDG_CONFIG_HOME", c.xdgConfigHome);
+        EXPECT_EQ(UserFiles::picturesFolder(), c.pictures) << c.what;
+        EXPECT_EQ(UserFiles::videosFolder(), c.videos) << c.what;
+    }
 }

@@ -24,7 +24,7 @@ game_pid=
 wid=
 keep_work=
 cleanup() {
-  for key in a s d w j Escape F11 Tab; do xdotool keyup "$key" 2>/dev/null || true; done
+  for key in a s d w j Escape F11 F12 Tab; do xdotool keyup "$key" 2>/dev/null || true; done
   if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
   if [ -z "$keep_work" ]; then rm -rf "$work"; fi
 }
@@ -118,6 +118,21 @@ window_pixel() {
   y=$(( $(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry") + $2 ))
   import -window root "$work/pixel.png"
   /usr/bin/convert "$work/pixel.png" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
+}
+
+# The window is made anew on each switch to or from fullscreen: finds it
+# again, and waits until it is $1 (WIDTHxHEIGHT).
+find_window() {
+  local want=$1 size=
+  for _ in $(seq 1 50); do
+    wid=$(xdotool search --name '^Quillmarsh$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$wid" ]; then
+      size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+      [ "$size" = "$want" ] && { sleep 0.5; return 0; }
+    fi
+    sleep 0.1
+  done
+  fail "the window is $size, not $want"
 }
 
 # Asks for a 1000x600 window, which the game widens to keep its 4:3 picture.

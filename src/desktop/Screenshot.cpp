@@ -1,0 +1,137 @@
+#include "Screenshot.h"
+
+#include "Game.h"
+#include "GameWindow.h"
+#include "UserFiles.h"
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/View.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const unsigned kWidth = 400, kHeight = 300;
+
+// The window library's image writer reports no failed write: a picture cut
+// short, by a full disk for one, is told by its missing last chunk, IEND.
+bool writtenWhole(const std::string& path) {
+    static const unsigned char end[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat info;
+    unsigned char last[12];
+    const bool whole = ::fstat(fd, &info) == 0 && info.st_size >= 12 &&
+                       ::pread(fd, last, sizeof last, info.st_size - 12) == 12 &&
+                       std::memcmp(last, end, sizeof end) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    return whole;
+}
+
+}  // namespace
+
+bool Screenshot::take(GameWindow& screen, Game& game) {
+    const unsigned scale = scaleFor(screen.renderWindow().getSize(), screen.pictureViewport());
+    Screenshot screenshot;
+    if (!screenshot.make(scale)) {
+        std::printf("Screenshot not saved: cannot make a picture of %ux%u pixels\n", kWidth * scale,
+                    kHeight * scale);
+        std::fflush(stdout);
+        return false;
+    }
+    screenshot.drawPass(screen, game);
+    std::string error;
+    const std::string path =
+        save(screenshot.image(), UserFiles::picturesFolder(), std::time(nullptr), error);
+    if (path.empty())
+        std::printf("Screenshot not saved: %s\n", error.c_str());
+    else
+        std::printf("Screenshot saved: %s\n", path.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+bool Screenshot::make(unsigned scale) {
+    return shot.create(kWidth * scale, kHeight * scale);
+}
+
+void Screenshot::drawPass(GameWindow& screen, Game& game) {
+    shot.clear(GameWindow::paper);
+    game.view.setViewport(sf::FloatRect(0, 0, 1, 1));
+    game.draw(shot);
+    shot.display();
+    const sf::FloatRect viewport = screen.pictureViewport();
+    game.view.setViewport(viewport);
+    const sf::Vector2f size(shot.getSize());
+    sf::View whole(sf::FloatRect(0, 0, size.x, size.y));
+    whole.setViewport(viewport);
+    sf::RenderWindow& window = screen.renderWindow();
+    window.setView(whole);
+    window.draw(sf::Sprite(shot.getTexture()));
+}
+
+sf::Image Screenshot::image() const {
+    return shot.getTexture().copyToImage();
+}
+
+unsigned Screenshot::scaleFor(sf::Vector2u window, const sf::FloatRect& viewport) {
+    const auto width = static_cast<unsigned>(std::lround(viewport.width * window.x));
+    const auto height = static_cast<unsigned>(std::lround(viewport.height * window.y));
+    return std::max(1u, std::min(width / kWidth, height / kHeight));
+}
+
+std::string Screenshot::nameAt(std::time_t when) {
+    std::tm local{};
+    char name[64];
+    if (!::localtime_r(&when, &local) ||
+        std::strftime(name, sizeof name, "%Y-%m-%d_%H-%M-%S", &local) == 0)
+        return "screenshot";
+    return name;
+}
+
+// Written beside its final name, then linked to it: a link, unlike a rename,
+// fails rather than replace a file that took the name meanwhile.
+std::string Screenshot::save(const sf::Image& image, const std::string& folder, std::time_t when,
+                             std::string& error) {
+    if (!UserFiles::makeFolders(folder, error)) return "";
+    const std::string base = folder + "/" + nameAt(when);
+    std::string temporary;
+    const int fd = UserFiles::makeTemporary(base + ".png", temporary, ".png");
+    if (fd < 0) {
+        error = "cannot write in " + folder + ": " + std::strerror(errno);
+        return "";
+    }
+    ::close(fd);
+    if (!image.saveToFile(temporary) || !writtenWhole(temporary)) {
+        error = "cannot write the picture whole in " + folder + " (is the disk full?)";
+        ::unlink(temporary.c_str());
+        return "";
+    }
+    ::chmod(temporary.c_str(), 0644);
+    std::string path, why = "no free name for the picture in " + folder;
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+        const std::string candidate = UserFiles::unusedPath(base, ".png");
+        if (::link(temporary.c_str(), candidate.c_str()) == 0) {
+            path = candidate;
+        } else if (errno != EEXIST) {
+            why = "cannot name the picture " + candidate + ": " + std::strerror(errno);
+            break;
+        }
+    }
+    ::unlink(temporary.c_str());
+    if (path.empty()) {
+        error = why;
+        return "";
+    }
+    UserFiles::flushFolderOf(path);
+    return path;
+}
