@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the game.
+# Installs what building and playing need, builds the game alone and starts it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/setup.sh" build
+"$root/tools/setup.sh" --play build
 cd "$root"
 exec "$root/build/quillmarsh"
