@@ -104,6 +104,7 @@ recorded=("$XDG_DATA_HOME"/quillmarsh/replays/*.qmreplay)
 status=0
 "$game" --replay "${recorded[0]}" --verify >"$work/verify.out" 2>"$work/verify.err" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/verify.out"; fail "the session with screenshots did not verify ($status)"; }
+sanitizer_clean "$work/verify.err" || fail "sanitizer report while verifying"
 verdict=$(grep '^replay verified: ' "$work/verify.out") || fail "no verdict line"
 passes=$(awk '{print $3}' <<<"$verdict")
 echo "session with screenshots: $verdict"
