@@ -315,7 +315,7 @@ std::string helpText() {
            "  Escape             pause and resume\n"
            "  F11, Alt+Enter     switch between fullscreen and a window\n"
            "  Tab                while watching a replay: hold for 4x speed\n"
-           "  F12                save a screenshot (unless F12 is bound as a control)\n"
+           "  F12                save a screenshot (not on the title screen, nor when bound)\n"
            "\n"
            "Replays: --replay best watches the replay of your best victory (or, with no\n"
            "victory yet, of your furthest run), --replay last the newest replay; a file\n"
