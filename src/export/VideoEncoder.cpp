@@ -46,7 +46,7 @@ bool fail(std::string& error, const std::string& what) {
 // must run several times faster than the game plays on two cores.
 void pictureOptions(VideoEncoder::Format format, AVDictionary** options) {
     if (format == VideoEncoder::Format::Mp4) {
-        av_dict_set(options, "preset", "superfast", 0);
+        av_dict_set(options, "preset", "ultrafast", 0);
         av_dict_set(options, "tune", "animation", 0);
         av_dict_set(options, "crf", "20", 0);
         av_dict_set(options, "threads", "0", 0);

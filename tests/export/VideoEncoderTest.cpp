@@ -325,7 +325,7 @@ TEST_P(VideoFile, SaysSoWhenTheDiskIsFull) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, VideoFile, ::testing::ValuesIn(kKinds),
+INSTANTIATE_TEST_SUITE_P(VideoEncoder, VideoFile, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return std::string(info.param.name);
                          });
