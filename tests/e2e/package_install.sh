@@ -31,7 +31,8 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(dpkg-deb -f "$deb" Package)" = quillmarsh ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsfml-graphics2.5 libsfml-window2.5 libsfml-audio2.5 libsfml-system2.5; do
+for library in libsfml-graphics2.5 libsfml-window2.5 libsfml-audio2.5 libsfml-system2.5 \
+               libavcodec59 libavformat59 libavutil57 libswscale6 libswresample4; do
   [[ ", $depends," == *", $library"[\ ,]* ]] || fail "Depends lacks $library: $depends"
 done
 
