@@ -52,7 +52,6 @@ void SoundMix::playEffect(const std::string& name, float volume) {
     Playhead voice;
     voice.sound = &effect->second;
     voice.gain = volume / 100;
-    voice.playing = true;
     voices.push_back(voice);
 }
 

@@ -61,7 +61,7 @@ private:
         std::uint64_t fraction = 0;
         float gain = 0;
         bool loops = false;
-        bool playing = false;
+        bool playing = false;  ///< a track only: a voice sounds until its end
         /// Adds one output sample into `out`; false once a sound that does not loop has ended.
         bool addNext(float& out);
     };
