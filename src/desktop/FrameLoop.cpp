@@ -34,6 +34,19 @@ struct RunEnd {
     }
 };
 
+// Where the pass under way stands, for Xlib's lost-display handler, which
+// runs from inside whatever X call found the display gone.
+enum class Stage { BetweenPasses, Updating, Drawing };
+Stage stage = Stage::BetweenPasses;
+
+// What follows a pass's picture, touching nothing of the display.
+void notePass(const Session& session, const Game& game) {
+    if (session.player) session.player->afterPass(game);
+    if (session.report) session.report->afterPass();
+    if (session.journal) session.journal->afterPass();
+    stage = Stage::BetweenPasses;
+}
+
 }  // namespace
 
 // A close request ends the loop only at the next check, so the pass that
@@ -91,16 +104,17 @@ int run(GameWindow& screen, Game& game, const Session& session) {
         const int passes = fastForward ? 4 : 1;
         for (int pass = 0; pass < passes; ++pass) {
             bool updates = hasFocus;
+            stage = Stage::Updating;
             if (session.player && !session.player->beginPass(updates)) {
+                stage = Stage::BetweenPasses;
                 replayOver = true;
                 break;
             }
             if (session.recorder) session.recorder->beginPass(updates);
             if (updates) game.update();
+            stage = Stage::Drawing;
             drawPicture(pass == passes - 1);
-            if (session.player) session.player->afterPass(game);
-            if (session.report) session.report->afterPass();
-            if (session.journal) session.journal->afterPass();
+            notePass(session, game);
             if (session.saveRecording && runEnd.reached(game)) session.saveRecording();
         }
         if (replayOver) {
@@ -112,6 +126,12 @@ int run(GameWindow& screen, Game& game, const Session& session) {
     }
     if (session.saveRecording) session.saveRecording();
     return 0;
+}
+
+bool closeCutPass(const Session& session, const Game& game) {
+    if (stage == Stage::Updating) return false;
+    if (stage == Stage::Drawing) notePass(session, game);
+    return true;
 }
 
 sf::Vector2u keepAspect(unsigned width, unsigned height) {

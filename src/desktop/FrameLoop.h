@@ -54,6 +54,13 @@ struct Session {
 /// Returns the program's exit status, 0.
 int run(GameWindow& screen, Game& game, const Session& session = Session());
 
+/// For a handler that must end the process from inside an X call of run()
+/// (the lost display): when the pass under way was drawing its picture, its
+/// update is whole and drawing changes nothing a replay keeps, so the pass's
+/// bookkeeping is finished here. Says whether the session now stands between
+/// passes, ready to be saved; false if an update itself was cut short.
+bool closeCutPass(const Session& session, const Game& game);
+
 /// The size a resized window is given to keep it at 4:3. A zero width or
 /// height is returned unchanged (the caller ignores it).
 sf::Vector2u keepAspect(unsigned width, unsigned height);

@@ -196,10 +196,11 @@ int main(int argc, char** argv) {
         if (lastSaved && records->countedAll()) journal->discard();
     };
     // A lost display ends the process from Xlib's handler, after the same
-    // saves as any end of a session; a pass caught under way was not played
-    // whole, and then the recording on disk is left for the next start.
+    // saves as any end of a session. It is mostly found while a picture is
+    // drawn, and that pass is kept; an update cut short (no X call is made in
+    // one) would leave the recording on disk for the next start.
     Shutdown::onLostDisplay([&] {
-        if (!records || report->passes() != recorder->passCount()) return;
+        if (!records || !FrameLoop::closeCutPass(session, *game)) return;
         session.saveRecording();
         endSession();
     });
