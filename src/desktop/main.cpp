@@ -196,9 +196,10 @@ int main(int argc, char** argv) {
         if (lastSaved && records->countedAll()) journal->discard();
     };
     // A lost display ends the process from Xlib's handler, after the same
-    // saves as any end of a session. It is mostly found while a picture is
-    // drawn, and that pass is kept; an update cut short (no X call is made in
-    // one) would leave the recording on disk for the next start.
+    // saves as any end of a session. It may be found at a pass's first draw
+    // (the renderer asks the server for the window's size), and that pass is
+    // kept; an update cut short (it makes no X call) would leave the
+    // recording on disk for the next start.
     Shutdown::onLostDisplay([&] {
         if (!records || !FrameLoop::closeCutPass(session, *game)) return;
         session.saveRecording();
