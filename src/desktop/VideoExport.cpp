@@ -232,6 +232,10 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
+    // A lost display ends the process from Xlib's handler, past every destructor.
+    Shutdown::onLostDisplay([&temporary] {
+        if (!temporary.path.empty()) ::unlink(temporary.path.c_str());
+    });
 
     if (!GameWindow::displayAvailable()) {
         std::printf("quillmarsh: no graphical display to open the window on (is DISPLAY set?)\n");
@@ -323,6 +327,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
         }
     }
 
+    Shutdown::onLostDisplay({});
     Assets::unloadAll();
     Assets::useOfflineMix(nullptr);
     game.reset();

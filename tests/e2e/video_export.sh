@@ -2,7 +2,8 @@
 # --export-video through the real binary: what it refuses before a window
 # opens (status 2), what it refuses before any work (status 1), and that
 # every way an export can end early leaves no file behind: a folder it cannot
-# write in, a full disk, a replay that does not verify, Ctrl+C. Then a WebM
+# write in, a full disk, a replay that does not verify, Ctrl+C, a lost
+# display. Then a WebM
 # and the desktop's word `videos`, which writes into the videos folder of
 # user-dirs.dirs.
 # Usage: video_export.sh PATH_TO_QUILLMARSH
@@ -96,6 +97,22 @@ wait "$pid" || status=$?
 grep -q "the export was stopped; no video was written" "$work/out.txt" || fail "Ctrl+C said $(cat "$work/out.txt")"
 only_files "$work/out" kept.mp4
 
+# The display lost partway: the stand-in display the window is shown through
+# goes away.
+start_stand_in_display
+DISPLAY=:$stand_in "$game" --replay "$replay" --export-video "$work/out/lost.mp4" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+for _ in $(seq 1 100); do
+  grep -q "Exporting: " "$work/out.txt" && break
+  sleep 0.1
+done
+kill -TERM "$stand_in_pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 1 ] || fail "a lost display: status $status, not 1"
+only_files "$work/out" kept.mp4
+grep -q "the connection to the display was lost" "$work/out.txt" || fail "a lost display said $(cat "$work/out.txt")"
+
 # WebM, at an odd scale.
 run --replay "$replay" --export-video "$work/out/clip.webm" --from 0:05 --to 6 --scale 3
 [ "$status" -eq 0 ] || fail "WebM: status $status: $(cat "$work/out.txt")"
@@ -120,4 +137,4 @@ kill -0 "$game_pid" || fail "the window did not stay to say where the video went
 xdotool key --window "$wid" space
 wait_for_exit "a key after the export" 10
 [ "$ended_with" -eq 0 ] || fail "the export from the desktop ended with $ended_with"
-echo "PASS: bad options before a window; existing file, unwritable folder, full disk, unverified replay, Ctrl+C leave nothing; WebM; the videos folder"
+echo "PASS: bad options before a window; existing file, unwritable folder, full disk, unverified replay, Ctrl+C, a lost display leave nothing; WebM; the videos folder"
