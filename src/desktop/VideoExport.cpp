@@ -232,15 +232,15 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
-    // A lost display ends the process from Xlib's handler, past every destructor.
-    Shutdown::onLostDisplay([&temporary] {
-        if (!temporary.path.empty()) ::unlink(temporary.path.c_str());
-    });
 
     if (!GameWindow::displayAvailable()) {
         std::printf("quillmarsh: no graphical display to open the window on (is DISPLAY set?)\n");
         return 1;
     }
+    // A lost display ends the process from Xlib's handler, past every destructor.
+    Shutdown::onLostDisplay([&temporary] {
+        if (!temporary.path.empty()) ::unlink(temporary.path.c_str());
+    });
     const Settings::Loaded loaded = Settings::load(Settings::defaultPath());
     auto window = std::make_unique<sf::RenderWindow>();
     sf::Image icon;
