@@ -83,16 +83,23 @@ grep -q "would show another run; no video was written" "$work/out.txt" ||
   fail "a replay that does not verify said $(cat "$work/out.txt")"
 only_files "$work/out" kept.mp4
 
+# Exports into $work/out/$1 on the display $2, runs $3 once the export says
+# how far it has come, and sets status when the game has ended.
+stop_partway() {
+  DISPLAY=$2 "$game" --replay "$replay" --export-video "$work/out/$1" >"$work/out.txt" 2>"$work/err.txt" &
+  pid=$!
+  for _ in $(seq 1 100); do
+    grep -q "Exporting: " "$work/out.txt" && break
+    sleep 0.1
+  done
+  $3
+  status=0
+  wait "$pid" || status=$?
+}
+
 # Ctrl+C partway.
-"$game" --replay "$replay" --export-video "$work/out/stopped.mp4" >"$work/out.txt" 2>"$work/err.txt" &
-pid=$!
-for _ in $(seq 1 100); do
-  grep -q "Exporting: " "$work/out.txt" && break
-  sleep 0.1
-done
-kill -INT "$pid"
-status=0
-wait "$pid" || status=$?
+press_ctrl_c() { kill -INT "$pid"; }
+stop_partway stopped.mp4 "$DISPLAY" press_ctrl_c
 [ "$status" -eq 130 ] || fail "Ctrl+C: status $status, not 130"
 grep -q "the export was stopped; no video was written" "$work/out.txt" || fail "Ctrl+C said $(cat "$work/out.txt")"
 only_files "$work/out" kept.mp4
@@ -100,15 +107,8 @@ only_files "$work/out" kept.mp4
 # The display lost partway: the stand-in display the window is shown through
 # goes away.
 start_stand_in_display
-DISPLAY=:$stand_in "$game" --replay "$replay" --export-video "$work/out/lost.mp4" >"$work/out.txt" 2>"$work/err.txt" &
-pid=$!
-for _ in $(seq 1 100); do
-  grep -q "Exporting: " "$work/out.txt" && break
-  sleep 0.1
-done
-kill -TERM "$stand_in_pid"
-status=0
-wait "$pid" || status=$?
+lose_display() { kill -TERM "$stand_in_pid"; }
+stop_partway lost.mp4 ":$stand_in" lose_display
 [ "$status" -eq 1 ] || fail "a lost display: status $status, not 1"
 only_files "$work/out" kept.mp4
 grep -q "the connection to the display was lost" "$work/out.txt" || fail "a lost display said $(cat "$work/out.txt")"
