@@ -3,9 +3,8 @@
 # opens (status 2), what it refuses before any work (status 1), and that
 # every way an export can end early leaves no file behind: a folder it cannot
 # write in, a full disk, a replay that does not verify, Ctrl+C, a lost
-# display. Then a WebM
-# and the desktop's word `videos`, which writes into the videos folder of
-# user-dirs.dirs.
+# display. Then a WebM and the desktop's word `videos`, which writes into the
+# videos folder of user-dirs.dirs.
 # Usage: video_export.sh PATH_TO_QUILLMARSH
 set -euo pipefail
 
