@@ -104,12 +104,11 @@ int run(GameWindow& screen, Game& game, const Session& session) {
         const int passes = fastForward ? 4 : 1;
         for (int pass = 0; pass < passes; ++pass) {
             bool updates = hasFocus;
-            stage = Stage::Updating;
             if (session.player && !session.player->beginPass(updates)) {
-                stage = Stage::BetweenPasses;
                 replayOver = true;
                 break;
             }
+            stage = Stage::Updating;
             if (session.recorder) session.recorder->beginPass(updates);
             if (updates) game.update();
             stage = Stage::Drawing;

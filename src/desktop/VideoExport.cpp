@@ -57,7 +57,8 @@ std::string stemOf(const std::string& path) {
 // The temporary file the video is written to; removed unless it became the video.
 struct Temporary {
     std::string path;
-    ~Temporary() {
+    ~Temporary() { remove(); }
+    void remove() const {
         if (!path.empty()) ::unlink(path.c_str());
     }
 };
@@ -238,9 +239,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
         return 1;
     }
     // A lost display ends the process from Xlib's handler, past every destructor.
-    Shutdown::onLostDisplay([&temporary] {
-        if (!temporary.path.empty()) ::unlink(temporary.path.c_str());
-    });
+    Shutdown::onLostDisplay([&temporary] { temporary.remove(); });
     const Settings::Loaded loaded = Settings::load(Settings::defaultPath());
     auto window = std::make_unique<sf::RenderWindow>();
     sf::Image icon;
