@@ -133,7 +133,11 @@ done
 grep -qx "Video saved: $HOME/Films/Quillmarsh/death-restart.mp4 (60 frames, 0:01)" "$work/out.txt" ||
   fail "the videos folder: $(cat "$work/out.txt")"
 kill -0 "$game_pid" || fail "the window did not stay to say where the video went"
-xdotool key --window "$wid" space
+# A key pressed as a player does, on the focused window: one sent to the
+# window itself would have its release sent to a window already closed by
+# the press, an X error that ends xdotool.
+xdotool windowfocus --sync "$wid"
+xdotool key space
 wait_for_exit "a key after the export" 10
 [ "$ended_with" -eq 0 ] || fail "the export from the desktop ended with $ended_with"
 echo "PASS: bad options before a window; existing file, unwritable folder, full disk, unverified replay, Ctrl+C, a lost display leave nothing; WebM; the videos folder"
