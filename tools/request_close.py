@@ -16,4 +16,8 @@ event = protocol.event.ClientMessage(
     client_type=d.intern_atom("WM_PROTOCOLS"),
     data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
 window.send_event(event, event_mask=X.NoEventMask)
-d.flush()
+# A round trip, not a flush: once the server has answered, it has delivered
+# the message. A client that only flushes and exits can be gone before a busy
+# server has read its request, and the request is then lost with it.
+d.sync()
+d.close()

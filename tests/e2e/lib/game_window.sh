@@ -30,10 +30,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# On a failure the scratch folder, with its screenshots and the game's
+# output, is kept for a look.
 fail() {
   echo "FAIL: $*"
   echo "--- standard error of the game (last lines):"
   tail -n 40 "$work/err.txt" 2>/dev/null || true
+  keep_work=1
+  echo "screenshots and output kept in $work"
   exit 1
 }
 
