@@ -50,13 +50,13 @@ done < <(ctest --test-dir "$build" -N | sed -n 's/^ *Test *#[0-9]*: //p')
 [ ${#tests[@]} -gt 0 ] || { echo "repeat_tests.sh: no test matches ${patterns[*]}" >&2; exit 2; }
 
 logs=$(mktemp -d /tmp/quillmarsh-repeat-XXXXXX)
-loaders=()
-stop_load() { [ ${#loaders[@]} -eq 0 ] || kill "${loaders[@]}" 2>/dev/null || true; }
+# The busy loops run in sessions of their own, so that waiting for the tests
+# never waits for them; their numbers are kept in a file to stop them by.
+stop_load() { [ ! -s "$logs/loaders" ] || xargs kill <"$logs/loaders" 2>/dev/null || true; }
 trap stop_load EXIT
 if [ "$load" = yes ]; then
   for _ in $(seq 1 "$(nproc)"); do
-    bash -c 'while :; do :; done' &
-    loaders+=($!)
+    setsid -f bash -c 'echo $$ >>"$1"; while :; do :; done' loader "$logs/loaders"
   done
 fi
 
@@ -91,6 +91,7 @@ for name in "${tests[@]}"; do
   if [ "$running" -ge "$jobs" ]; then wait -n; running=$((running - 1)); fi
 done
 wait
+stop_load
 
 printf '%-40s %9s %12s\n' test passed "slowest (s)"
 all=yes

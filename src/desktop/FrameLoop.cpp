@@ -105,6 +105,7 @@ int run(GameWindow& screen, Game& game, const Session& session) {
         for (int pass = 0; pass < passes; ++pass) {
             bool updates = hasFocus;
             if (session.player && !session.player->beginPass(updates)) {
+                if (!replayOver && session.replayEnded) session.replayEnded();
                 replayOver = true;
                 break;
             }

@@ -42,6 +42,9 @@ struct Session {
     /// Once a watched recording has ended, keep showing its last picture
     /// until the window is closed.
     bool keepWindowAfterReplay = false;
+    /// Called once, as soon as the watched recording has ended (its last pass
+    /// played, or the game left it), before its last picture stays up.
+    std::function<void()> replayEnded;
 };
 
 /// Runs frames until the window is closed (or a replay ends; a signal caught by

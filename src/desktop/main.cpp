@@ -206,20 +206,25 @@ int main(int argc, char** argv) {
         endSession();
     });
 
+    // A watched replay's verdict is said as soon as it ends, while its last
+    // picture stays up; one closed before its end has nothing to say.
+    bool verdictSaid = false;
+    bool verified = false;
+    auto sayVerdict = [&] {
+        verified = player->finish(*game);
+        if (options.verify) std::fputs(report->text().c_str(), stdout);
+        std::printf("%s\n", player->verdict().c_str());
+        std::fflush(stdout);
+        verdictSaid = true;
+    };
+    if (player) session.replayEnded = sayVerdict;
+
     int status = FrameLoop::run(screen, *game, session);
     endSession();
     Shutdown::onLostDisplay({});
 
-    // A watched replay closed before its end has nothing to say.
-    if (player && (options.verify || player->pass() >= player->passCount() ||
-                   player->desynchronised())) {
-        const bool verified = player->finish(*game);
-        if (options.verify) {
-            std::fputs(report->text().c_str(), stdout);
-            status = verified ? 0 : 1;
-        }
-        std::printf("%s\n", player->verdict().c_str());
-    }
+    if (player && !verdictSaid && (options.verify || player->desynchronised())) sayVerdict();
+    if (options.verify) status = verified ? 0 : 1;
 
     // Only what the player changed in this session is written back, so an
     // option given for one session does not stay.

@@ -1,4 +1,6 @@
 #include "FrameLoop.h"
+#include "GameWindow.h"
+#include "ReplayHarness.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -42,4 +44,64 @@ TEST(FrameLoop, IconsOfAnySizeAreReadWithinTheImage) {
         FrameLoop::setIcon(window, icon);
         EXPECT_TRUE(window.isOpen());
     }
+}
+
+namespace {
+
+// Plays a replay back and closes the window a few frames after it has ended,
+// as a player closes it once the last picture has stayed up a moment.
+class ClosingPlayer : public ReplayPlayer {
+public:
+    ClosingPlayer(ReplayData data, sf::RenderWindow& window) : ReplayPlayer(std::move(data)), window(window) {}
+    void beginFrame() override {
+        if (pass() >= passCount() && ++framesAfterTheEnd == 5) window.close();
+        ReplayPlayer::beginFrame();
+    }
+
+private:
+    sf::RenderWindow& window;
+    int framesAfterTheEnd = 0;
+};
+
+}  // namespace
+
+// The verdict of a watched replay can be said as soon as it ends: the loop
+// says so once, at its last pass, then keeps the last picture up.
+TEST(FrameLoop, AWatchedReplaySaysOnceThatItHasEnded) {
+    PassCanvas canvas(false);
+    RecordedSession recorded(77, canvas);
+    for (int pass = 0; pass < 90; ++pass) {
+        if (pass % 20 < 10)
+            recorded.devices.press(sf::Keyboard::A);
+        else
+            recorded.devices.release(sf::Keyboard::A);
+        recorded.pass();
+    }
+    ReplayData data;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::decode(recorded.recorder.encode(*recorded.game), data, error)) << error;
+
+    sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh replay");
+    const sf::Image noIcon;
+    GameWindow screen(window, noIcon);
+    ClosingPlayer player(data, window);
+    Random::seed(data.seed);
+    Game game;
+    game.input.devices = &player;
+    FrameLoop::Session session;
+    session.player = &player;
+    session.unpaced = true;
+    session.keepWindowAfterReplay = true;
+    int endings = 0;
+    std::uint64_t endedAt = 0;
+    bool verified = false;
+    session.replayEnded = [&] {
+        ++endings;
+        endedAt = player.pass();
+        verified = player.finish(game);
+    };
+    EXPECT_EQ(FrameLoop::run(screen, game, session), 0);
+    EXPECT_EQ(endings, 1);
+    EXPECT_EQ(endedAt, 90u);
+    EXPECT_TRUE(verified) << player.verdict();
 }

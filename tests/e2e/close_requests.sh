@@ -11,15 +11,8 @@ start_game
 close_and_check "title"
 
 start_game
-hold a 3.5
-hold s 2
-hold d 2
-hold w 2
-hold j 2
-sleep 2
-[ "$(window_pixel 120 96)" = "222,238,214" ] || fail "no arena"
-hold Escape 0.15
-[ "$(window_pixel 120 96)" != "222,238,214" ] || fail "Escape did not pause"
+bind_controls a s d w j
+hold_until_true Escape pixel_is_not 120 96 "222,238,214" || fail "Escape did not pause"
 close_and_check "paused"
 
 echo "PASS: closed on the title and while paused with status 0"

@@ -13,7 +13,7 @@ export ALSOFT_DRIVERS=nosuchdriver
 start_game
 
 bind_controls a s d w j
-sleep 1  # the player lands: a sound
+wait_until_standing "after dropping in"  # the landing is a sound
 for _ in 1 2 3; do
   hold w 0.3
   hold d 0.3

@@ -10,18 +10,13 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
 
-# On a failure the screenshots are kept for a look.
-fail() {
-  echo "FAIL: $*"
-  echo "--- standard error of the game:"
-  tail -n 40 "$work/err.txt" || true
-  keep_work=1
-  echo "screenshots and output kept in $work"
-  exit 1
-}
-
 started=$(date +%s)
 start_game
+
+restarted() {
+  hold w 0.3
+  pixel_is $air_left "$paper"
+}
 
 expect_px() {  # x y colour what
   local seen
@@ -45,9 +40,10 @@ is_game_over() {
 }
 
 # Waits by the right wall, where every other zombie of the first wave appears,
-# fidgeting and jumping now and then, until the player is dead.
+# fidgeting and jumping now and then, until the player is dead. The bound is
+# a generous one: the zombies take under a minute at the game's own speed.
 die_by_the_right_wall() {
-  local deadline=$(( $(date +%s) + 120 )) round=0
+  local deadline=$(( $(date +%s) + 300 )) round=0
   hold d 2.5
   while [ "$(date +%s)" -lt "$deadline" ]; do
     round=$((round + 1))
@@ -58,69 +54,57 @@ die_by_the_right_wall() {
     esac
     if is_game_over "dying_$1_$round"; then return 0; fi
   done
-  fail "the player was still alive after two minutes by the right wall ($1)"
+  fail "the player was still alive after five minutes by the right wall ($1)"
 }
 
 # The title: device choice with the Left key held on, then the other four.
 snap title
 expect_px 40 40 "$stone" "title"
-hold a 3.5
-hold s 2
-hold d 2
-hold w 2
-hold j 2
-sleep 2.5  # the title leaves 60 frames after the last binding, then the player drops in
+bind_controls a s d w j
 
 snap arena
 expect_px $air_left "$paper" "arena"
 expect_px $entrance "$paper" "open entrance before the run"
 
 take_projectile first
-sleep 1.2  # the music fades in over a second; then the countdown banner shows
-snap banner
-# The countdown bar: black frame, cyan fill shrinking from the right.
-expect_px 210 121 "0,255,255" "wave countdown bar"
+# The run's countdown banner: black frame, cyan fill shrinking from the right.
+within 60 pixel_is 210 121 "0,255,255" || fail "no wave countdown bar at (210, 121)"
 
 hold w 0.3              # jump
 hold j 0.8              # charge and throw
 hold w 0.3
 
-hold Escape 0.15
-snap paused
-[ "$(px $air_left)" != "$paper" ] || fail "Escape did not pause"
-hold Escape 0.15
-snap unpaused
-expect_px $air_left "$paper" "unpaused"
+hold_until_true Escape pixel_is_not $air_left "$paper" || fail "Escape did not pause"
+hold_until_true Escape pixel_is $air_left "$paper" || fail "Escape did not unpause"
 
 resize_to_1000x750
-snap resized
 # The arena fills the larger window: 2.5 window pixels per arena pixel.
-expect_px 150 120 "$paper" "open air in the resized window"
+within 60 pixel_is 150 120 "$paper" || fail "no open air at (150, 120) of the resized window"
+snap resized
 expect_px 20 370 "$stone" "left wall in the resized window"
 xdotool windowsize "$wid" 800 600
-sleep 0.5
+within 60 window_size_is 800x600 || fail "the window is $(window_size), not 800x600 again"
 
 die_by_the_right_wall first
 first_death=$(date +%s)
 echo "first death after $((first_death - started)) s"
-sleep 3
 snap game_over
 expect_px $air_left "$black" "game-over darkness"
 
-hold w 0.3  # restart
-sleep 1
+# Jump restarts once the darkness has closed in, which takes a moment:
+# pressed again until the arena is back.
+within 60 restarted || fail "Jump did not restart the game"
 snap restarted
 expect_px $air_left "$paper" "arena after the restart"
 expect_px $entrance "$paper" "entrance open again after the restart"
 
-sleep 1.5  # the new player drops in and lands
-take_projectile second
+take_projectile second  # once the new player has dropped in and landed
 die_by_the_right_wall second
 played=$(( $(date +%s) - started ))
 echo "second death after $played s"
 [ "$played" -ge 60 ] || fail "only $played s of play"
-sleep 1
 
 close_and_check "on the game-over screen"
+# The game-over noise starts with the darkness, before it closes in.
 grep -q "static! setting old prevSong" "$work/out.txt" || fail "the game-over noise never started"
 echo "PASS: $played s of play, two deaths, a restart, closed on the game-over screen with status 0"

@@ -67,12 +67,13 @@ echo "unwritable folder: $(grep -i replay "$work/out.txt")"
 # 5. Watching: the window says it is a replay, Tab speeds it up, and closing
 # the window ends it with status 0.
 window_title="Quillmarsh replay" start_game --replay "$repo_root/tests/replays/death-restart.qmreplay"
-sleep 1
 import -window "$wid" "$work/watch1.png"
-hold Tab 1
-import -window "$wid" "$work/watch2.png"
-changed=$(/usr/bin/compare -metric AE "$work/watch1.png" "$work/watch2.png" null: 2>&1 || true)
-[ "$changed" != "0" ] || fail "the replay's picture did not move"
+picture_moved() {
+  import -window "$wid" "$work/watch2.png"
+  changed=$(/usr/bin/compare -metric AE "$work/watch1.png" "$work/watch2.png" null: 2>&1 || true)
+  [ "$changed" != "0" ]
+}
+hold_until_true Tab picture_moved || fail "the replay's picture did not move"
 close_and_check "while watching a replay"
 echo "watched: the picture moved ($changed pixels), closed with status 0"
 echo "PASS: replays verified, bad files refused, a played session recorded and verified, one watched"

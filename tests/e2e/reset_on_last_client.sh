@@ -27,11 +27,7 @@ title_shown() {
     [ "$(window_pixel $spot)" = "78,74,78" ] || return 1
   done
 }
-for _ in $(seq 1 30); do
-  title_shown && break
-  sleep 0.2
-done
-title_shown || fail "no title screen through the stand-in display"
+within 60 title_shown || fail "no title screen through the stand-in display"
 close_and_check "on the title screen, shown through the stand-in display"
 [ "$(grep -c refused "$work/stand_in_err.txt")" -eq 1 ] ||
   fail "a connection of the game was refused: $(cat "$work/stand_in_err.txt")"

@@ -29,12 +29,11 @@ png_pixel() {
 # "Screenshot" on its standard output; sets `said` to that line.
 take_shot() {
   xdotool key F12
-  for _ in $(seq 1 100); do
-    said=$(grep '^Screenshot' "$work/out.txt" | sed -n "$1p" || true)
-    [ -n "$said" ] && return 0
-    sleep 0.1
-  done
-  fail "no line about screenshot $1 after F12"
+  within 60 shot_said "$1" || fail "no line about screenshot $1 after F12"
+}
+shot_said() {
+  said=$(grep '^Screenshot' "$work/out.txt" | sed -n "$1p" || true)
+  [ -n "$said" ]
 }
 
 # $1: the line said; $2: the size the picture must have. Checks that the line
@@ -65,7 +64,7 @@ first=${said#Screenshot saved: }
 [ "$(png_pixel "$first" 16 292)" = "78,74,78" ] || fail "no left wall at (16, 292) of the shot"
 
 take_projectile first
-sleep 4  # the music's fade-in and the countdown, then the first wave's markers
+wait_for_wave_start  # the first wave's markers follow
 before=$(shots)
 take_shot 2
 expect_saved "$said" 800x600 "$before"
@@ -117,24 +116,27 @@ hold_until Tab 120 96 "222,238,214"
 xdotool keydown Tab
 take_shot 1
 expect_saved "$said" 800x600 "$before"
-for _ in $(seq 1 $(( passes / 120 + 4 ))); do
+# The verdict is said as soon as the replay ends.
+shots_until_the_end() {
   xdotool key F12
   sleep 0.5
-done
+  grep -q '^replay verified: ' "$work/out.txt"
+}
+within 300 shots_until_the_end || { xdotool keyup Tab; cat "$work/out.txt"; fail "the watched replay did not verify to its end"; }
 xdotool keyup Tab
 close_and_check "after watching with screenshots"
-grep -q '^replay verified: ' "$work/out.txt" || { cat "$work/out.txt"; fail "the watched replay did not verify to its end"; }
 saved=$(grep -c '^Screenshot saved: ' "$work/out.txt")
 [ "$saved" -eq "$(grep -c '^Screenshot' "$work/out.txt")" ] || fail "a screenshot not saved while watching"
 echo "watched: $saved shots; $(grep '^replay verified' "$work/out.txt")"
 
 # 4. F12 bound as Jump: holding it on the title binds it, pressing it in the
-# arena jumps; neither takes a screenshot.
+# arena jumps; neither takes a screenshot. A shot would be saved as the pass
+# that saw the press is drawn, before the jump shows.
 before=$(shots)
 start_game
 bind_controls a s d F12 j
-xdotool key F12
-sleep 1
+wait_until_standing "with F12 bound as Jump"
+hold_until_true F12 player_off_the_ground || fail "F12 bound as Jump did not jump"
 close_and_check "with F12 bound as Jump"
 [ "$(shots)" = "$before" ] || fail "a screenshot with F12 bound: $(comm -13 <(printf '%s\n' "$before") <(shots))"
 ! grep -q Screenshot "$work/out.txt" || fail "a line about a screenshot with F12 bound: $(cat "$work/out.txt")"

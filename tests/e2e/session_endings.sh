@@ -16,12 +16,12 @@ replays() { echo "$XDG_DATA_HOME/quillmarsh/replays"; }
 
 # A session in the folder $XDG_DATA_HOME, played into its first run: the
 # controls bound, the projectile taken, the music's fade-in and the
-# countdown waited out (four seconds) until wave 1 begins, a few steps.
+# countdown waited out until wave 1 begins, a few steps.
 play_into_a_run() {
   start_game "${@:2}"
   bind_controls a s d w j
   take_projectile "$1"
-  sleep 4.5
+  wait_for_wave_start
   hold a 0.3
   hold d 0.3
 }
@@ -53,7 +53,7 @@ for signal in TERM HUP INT; do
   export XDG_DATA_HOME=$work/data_$signal
   play_into_a_run "$signal"
   kill -s "$signal" "$game_pid"
-  wait_for_exit "SIG$signal" 15
+  wait_for_exit "SIG$signal" 120
   want=0
   [ "$signal" = INT ] && want=130
   [ "$ended_with" -eq "$want" ] || fail "SIG$signal: exit status $ended_with, not $want"
@@ -69,9 +69,14 @@ done
 # 2. SIGKILL: the recording stays, and the next start takes it in.
 export XDG_DATA_HOME=$work/data_KILL
 play_into_a_run KILL
-sleep 1.5
+# The recording on disk holds the wave's beginning once a chunk has been
+# written after it was seen.
+recording=$(only '*.recording')
+size_at_the_wave=$(stat -c %s "$recording")
+recording_grew() { [ "$(stat -c %s "$recording")" -gt "$size_at_the_wave" ]; }
+within 60 recording_grew || fail "SIGKILL: the recording did not grow after the wave began"
 kill -s KILL "$game_pid"
-wait_for_exit SIGKILL 15
+wait_for_exit SIGKILL 120
 recording=$(only '*.recording')
 cp "$recording" "$work/killed.recording"
 [ "$(runs_counted)" = 1 ] || { cat "$work/records.out"; fail "SIGKILL: the run is not counted"; }
@@ -106,7 +111,7 @@ export XDG_DATA_HOME=$work/data_display
 start_stand_in_display
 game_display=:$stand_in play_into_a_run display
 kill -s TERM "$stand_in_pid"
-wait_for_exit "the lost display" 15
+wait_for_exit "the lost display" 120
 [ "$ended_with" -eq 1 ] || fail "lost display: exit status $ended_with, not 1"
 grep -q "the connection to the display was lost" "$work/out.txt" || { cat "$work/out.txt"; fail "lost display: not said"; }
 sanitizer_clean "$work/err.txt" || fail "lost display: sanitizer report"

@@ -87,10 +87,7 @@ only_files "$work/out" kept.mp4
 stop_partway() {
   DISPLAY=$2 "$game" --replay "$replay" --export-video "$work/out/$1" >"$work/out.txt" 2>"$work/err.txt" &
   pid=$!
-  for _ in $(seq 1 100); do
-    grep -q "Exporting: " "$work/out.txt" && break
-    sleep 0.1
-  done
+  within 120 grep -q "Exporting: " "$work/out.txt" || fail "the export into $1 did not begin"
   $3
   status=0
   wait "$pid" || status=$?
@@ -126,10 +123,7 @@ if [ -n "${ASAN_OPTIONS:-}" ] && ! sanitizer_clean "$work/err.txt"; then fail "s
 mkdir -p "$XDG_CONFIG_HOME"
 echo 'XDG_VIDEOS_DIR="$HOME/Films"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 window_title="Quillmarsh \\(exporting a video\\)" start_game --replay "$replay" --export-video videos --to 1
-for _ in $(seq 1 300); do
-  grep -q "^Video saved: " "$work/out.txt" && break
-  sleep 0.1
-done
+within 300 grep -q "^Video saved: " "$work/out.txt" || fail "the export to the videos folder did not end: $(cat "$work/out.txt")"
 grep -qx "Video saved: $HOME/Films/Quillmarsh/death-restart.mp4 (60 frames, 0:01)" "$work/out.txt" ||
   fail "the videos folder: $(cat "$work/out.txt")"
 kill -0 "$game_pid" || fail "the window did not stay to say where the video went"
@@ -138,6 +132,6 @@ kill -0 "$game_pid" || fail "the window did not stay to say where the video went
 # the press, an X error that ends xdotool.
 xdotool windowfocus --sync "$wid"
 xdotool key space
-wait_for_exit "a key after the export" 10
+wait_for_exit "a key after the export" 120
 [ "$ended_with" -eq 0 ] || fail "the export from the desktop ended with $ended_with"
 echo "PASS: bad options before a window; existing file, unwritable folder, full disk, unverified replay, Ctrl+C, a lost display leave nothing; WebM; the videos folder"

@@ -46,23 +46,44 @@ sanitizer_clean() {
   ! grep -qE "ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer" "$1"
 }
 
+# Runs the command given until it succeeds, every tenth of a second, for at
+# most $1 seconds; false if it never does. Scripts wait for what they check
+# with it, never for the clock: the bounds are generous, for a busy machine,
+# and only a fault reaches them.
+within() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # Starts the game with the arguments given, its output going to
 # $work/out.txt and $work/err.txt, and waits until its window is up (titled
-# $window_title, "Quillmarsh" unless the caller sets it). The game alone is
-# shown on $game_display where the caller sets it; the helpers stay on this
-# script's display.
+# $window_title, "Quillmarsh" unless the caller sets it) and shows a first
+# picture. The game alone is shown on $game_display where the caller sets it;
+# the helpers stay on this script's display.
 start_game() {
   local title=${window_title:-Quillmarsh}
   DISPLAY=${game_display:-$DISPLAY} "$game" "$@" >"$work/out.txt" 2>"$work/err.txt" &
   game_pid=$!
   wid=
-  for _ in $(seq 1 200); do
-    wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window named $title"
-  sleep 1
+  within 60 window_named "$title" || fail "no window named $title"
+  within 60 window_drawn || fail "the window named $title shows no picture"
+}
+
+# Sets `wid` to the window titled $1 (a regular expression), if there is one.
+window_named() {
+  wid=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1 || true)
+  [ -n "$wid" ]
+}
+
+# Has the window drawn a picture? Until its first frame it is black, the
+# root window's colour under Xvfb; every picture of the game has colour.
+window_drawn() {
+  snap drawn
+  [ "$(/usr/bin/convert "$shot" -crop "${width}x${height}+$x0+$y0" -format '%[fx:maxima]' info:)" != 0 ]
 }
 
 # Holds a key for $2 seconds (the game polls the keyboard once a frame), then
@@ -78,15 +99,24 @@ hold() {
 # (a hold bar has filled), however fast or slow the game runs.
 hold_until() {
   local key=$1 x=$2 y=$3 want=$4
-  xdotool keydown "$key"
-  for _ in $(seq 1 150); do
-    [ "$(window_pixel "$x" "$y")" = "$want" ] && break
-    sleep 0.1
-  done
-  xdotool keyup "$key"
-  [ "$(window_pixel "$x" "$y")" = "$want" ] || fail "holding $key did not turn ($x, $y) to $want"
-  sleep 0.3
+  hold_until_true "$key" pixel_is "$x" "$y" "$want" || fail "holding $key did not turn ($x, $y) to $want"
 }
+
+# Holds a key down until the command given succeeds (within a minute), then
+# lets it go; false if it never does. The game reads the keyboard once a
+# frame, so a key pressed and let go at once can fall between two frames.
+hold_until_true() {
+  local key=$1 seen=0
+  shift
+  xdotool keydown "$key"
+  within 60 "$@" || seen=1
+  xdotool keyup "$key"
+  return $seen
+}
+
+# Is the window's pixel (x, y) the colour $3 ("r,g,b")?
+pixel_is() { [ "$(window_pixel "$1" "$2")" = "$3" ]; }
+pixel_is_not() { ! pixel_is "$@"; }
 
 # On the title screen of an 800x600 window: chooses the keyboard and binds the
 # five controls, Left, Down, Right, Jump and Shoot, to the keys given, then
@@ -98,10 +128,7 @@ bind_controls() {
   local panel bound_row="81,91,98" i=0 key  # the row grey under a bound control's overlay
   panel=$(window_pixel 580 318)
   xdotool keydown "$1"
-  for _ in $(seq 1 150); do
-    [ "$(window_pixel 580 318)" != "$panel" ] && break
-    sleep 0.1
-  done
+  within 60 pixel_is_not 580 318 "$panel" || fail "holding $1 did not choose the keyboard"
   for key in "$@"; do
     if [ "$i" -lt 4 ]; then
       hold_until "$key" 786 $((360 + 50 * i)) "$bound_row"
@@ -124,31 +151,22 @@ window_pixel() {
   /usr/bin/convert "$work/pixel.png" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
 }
 
+# The window's size, as WIDTHxHEIGHT.
+window_size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+window_size_is() { [ "$(window_size)" = "$1" ]; }
+
 # The window is made anew on each switch to or from fullscreen: finds it
-# again, and waits until it is $1 (WIDTHxHEIGHT).
+# again, waits until it is $1 (WIDTHxHEIGHT) and shows a picture.
 find_window() {
-  local want=$1 size=
-  for _ in $(seq 1 50); do
-    wid=$(xdotool search --name '^Quillmarsh$' 2>/dev/null | head -n 1 || true)
-    if [ -n "$wid" ]; then
-      size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-      [ "$size" = "$want" ] && { sleep 0.5; return 0; }
-    fi
-    sleep 0.1
-  done
-  fail "the window is $size, not $want"
+  within 60 game_window_sized "$1" || fail "the window is $(window_size 2>/dev/null), not $1"
+  within 60 window_drawn || fail "the $1 window shows no picture"
 }
+game_window_sized() { window_named Quillmarsh && window_size_is "$1"; }
 
 # Asks for a 1000x600 window, which the game widens to keep its 4:3 picture.
 resize_to_1000x750() {
-  local size=
   xdotool windowsize "$wid" 1000 600
-  for _ in $(seq 1 30); do
-    sleep 0.1
-    size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-    [ "$size" = "1000x750" ] && return 0
-  done
-  fail "resized window is $size, not 1000x750"
+  within 60 window_size_is 1000x750 || fail "resized window is $(window_size), not 1000x750"
 }
 
 # Sends the close request a window manager sends (there is none under Xvfb)
@@ -156,7 +174,7 @@ resize_to_1000x750() {
 # build, without a report. $1 names the moment in messages.
 close_and_check() {
   /usr/bin/python3 "$repo_root/tools/request_close.py" "$wid"
-  wait_for_exit "$1" 10
+  wait_for_exit "$1" 120
   [ "$ended_with" -eq 0 ] || fail "exit status $ended_with ($1)"
   sanitizer_clean "$work/err.txt" || fail "sanitizer report on standard error ($1)"
 }
@@ -164,17 +182,15 @@ close_and_check() {
 # Waits up to $2 seconds for the game to end, fails if it does not ($1 names
 # the moment), and sets `ended_with` to its exit status.
 wait_for_exit() {
-  for _ in $(seq 1 $(($2 * 10))); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end ($1)"
+  within "$2" game_ended || fail "the game did not end ($1)"
   ended_with=0
   wait "$game_pid" || ended_with=$?
   game_pid=
 }
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 
-# Takes a screenshot named $1; px reads pixels of the window from the last one.
+# Takes a screenshot named $1; px reads pixels of the window from the last
+# one, whose place on the screen is ($x0, $y0) and size $width x $height.
 snap() {
   shot="$work/$1.png"
   import -window root "$shot"
@@ -182,6 +198,8 @@ snap() {
   geometry=$(xwininfo -id "$wid")
   x0=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
   y0=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+  width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+  height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 }
 px() {
   local x=$((x0 + $1)) y=$((y0 + $2))
@@ -192,11 +210,37 @@ stone=78,74,78
 # the arena's pixels; the view starts at the arena's row 2).
 entrance="320 16"
 
-# Window x of the player's blue hood (the only pixels of that colour) over the
-# central platform in the last screenshot, or nothing.
-hood_x() {
+# Where the player's blue hood (the only pixels of that colour) is over the
+# central platform in the last screenshot, as "x top" in window pixels (its
+# mean x, its top row), or nothing.
+hood_place() {
   /usr/bin/convert "$shot" -crop "288x80+$((x0 + 256))+$((y0 + 150))" +repage txt:- |
-    awk -F'[,: ]+' '/#597DCE/ {sum += $1; n++} END {if (n) print int(sum / n) + 256}'
+    awk -F'[,: ]+' '/#597DCE/ {sum += $1; n++; if (top == "" || $2 < top) top = $2}
+                    END {if (n) print int(sum / n) + 256, top + 150}'
+}
+hood_x() { hood_place | cut -d' ' -f1; }
+# The top row of the hood of a player standing on the central platform.
+standing_top=194
+
+# Does the player stand still on the central platform? In a fresh screenshot
+# the hood is at a standing player's height, where it was in the last one
+# this asked about.
+player_standing() {
+  local place
+  snap "standing"
+  place=$(hood_place)
+  [ -n "$place" ] && [ "${place#* }" -eq "$standing_top" ] && [ "$place" = "${last_place:-}" ]
+  local standing=$?
+  last_place=$place
+  return $standing
+}
+last_place=
+
+# Waits until the player has dropped in (or landed after a jump) and stands
+# on the central platform; $1 names the moment.
+wait_until_standing() {
+  last_place=
+  within 60 player_standing || fail "the player did not come to stand on the central platform ($1)"
 }
 
 # The projectile rests on the pedestal (window x 400) above a walking
@@ -204,16 +248,16 @@ hood_x() {
 # straight up. Taking it closes the entrance. A tap walks the player for as
 # many frames as the key happens to be down, more on a busy machine: each
 # turn back halves the tap, so the player closes in instead of swinging
-# across the pedestal.
+# across the pedestal. Each step waits until the player stands again.
 take_projectile() {
   local step x key last="" tap=0.03
-  for step in $(seq 1 40); do
-    snap "pedestal_$1_$step"
+  for step in $(seq 1 60); do
+    last_place=
+    within 60 standing_or_taken || fail "the player did not come to stand on the central platform ($1)"
     [ "$(px $entrance)" = "$stone" ] && return 0
-    x=$(hood_x)
-    [ -n "$x" ] || fail "the player is not on the central platform ($1)"
+    x=${last_place% *}
     if [ "$x" -ge 394 ] && [ "$x" -le 406 ]; then
-      hold w 0.25
+      hold_until_true w player_off_the_ground || fail "the player did not jump ($1)"
     else
       if [ "$x" -lt 394 ]; then key=d; else key=a; fi
       if [ -n "$last" ] && [ "$key" != "$last" ]; then
@@ -222,9 +266,24 @@ take_projectile() {
       last=$key
       hold "$key" "$tap"
     fi
-    sleep 0.4
   done
   fail "the entrance did not close: no projectile taken ($1)"
+}
+# Waits until the run's countdown has shown and is over, and so the wave has
+# begun: its banner's black frame (arena (102, 60)) shows, then open air.
+wait_for_wave_start() {
+  within 60 pixel_is 204 117 0,0,0 || fail "no countdown banner"
+  within 60 pixel_is 204 117 222,238,214 || fail "the countdown did not end"
+}
+
+standing_or_taken() { player_standing || [ "$(px $entrance)" = "$stone" ]; }
+# Has the player's hood risen above a standing player's (or left the
+# platform's strip of the picture)?
+player_off_the_ground() {
+  local place
+  snap "jumping"
+  place=$(hood_place)
+  [ -z "$place" ] || [ "${place#* }" -lt "$standing_top" ]
 }
 
 # Starts a stand-in display (tests/e2e/lib/resetting_display.py) that forwards
