@@ -12,7 +12,7 @@ close_and_check "title"
 
 start_game
 bind_controls a s d w j
-hold_until_true Escape pixel_is_not 120 96 "222,238,214" || fail "Escape did not pause"
+press_until Escape pixel_is_not 120 96 "222,238,214" || fail "Escape did not pause"
 close_and_check "paused"
 
 echo "PASS: closed on the title and while paused with status 0"

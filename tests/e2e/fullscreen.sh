@@ -24,17 +24,17 @@ find_window 800x600
 close_and_check "after fullscreen and back"
 
 # F11 bound as Jump: holding it jumps and the window stays as it is. Once the
-# player stands on the central platform, left of the pedestal, the strip
-# above it holds still until the jump (the pedestal's sparkles, right of it,
-# do not).
+# player's landing on the central platform, left of the pedestal, is over
+# (the hearts shown above it for a second have gone), the strip above it
+# holds still until the jump (the pedestal's sparkles, right of it, do not).
 start_game
 bind_controls a s d F11 j
-wait_until_standing "before the jump"
+wait_until_landed "before the jump"
 import -window "$wid" "$work/still1.png"
 sleep 0.3
 import -window "$wid" "$work/still2.png"
 hold_until_true F11 player_off_the_ground || fail "holding F11 bound as Jump did not jump"
-/usr/bin/convert "$shot" -crop "${width}x${height}+$x0+$y0" +repage "$work/jump.png"
+cp "$shot" "$work/jump.png"
 strip() { /usr/bin/convert "$work/$1.png" -crop 100x220+250+10 +repage "$work/$1-strip.png"; }
 strip still1; strip still2; strip jump
 still=$(/usr/bin/compare -metric AE "$work/still1-strip.png" "$work/still2-strip.png" null: 2>&1 || true)

@@ -68,22 +68,22 @@ expect_px $entrance "$paper" "open entrance before the run"
 
 take_projectile first
 # The run's countdown banner: black frame, cyan fill shrinking from the right.
-within 60 pixel_is 210 121 "0,255,255" || fail "no wave countdown bar at (210, 121)"
+within "$patience" pixel_is 210 121 "0,255,255" || fail "no wave countdown bar at (210, 121)"
 
 hold w 0.3              # jump
 hold j 0.8              # charge and throw
 hold w 0.3
 
-hold_until_true Escape pixel_is_not $air_left "$paper" || fail "Escape did not pause"
-hold_until_true Escape pixel_is $air_left "$paper" || fail "Escape did not unpause"
+press_until Escape pixel_is_not $air_left "$paper" || fail "Escape did not pause"
+press_until Escape pixel_is $air_left "$paper" || fail "Escape did not unpause"
 
 resize_to_1000x750
 # The arena fills the larger window: 2.5 window pixels per arena pixel.
-within 60 pixel_is 150 120 "$paper" || fail "no open air at (150, 120) of the resized window"
+within "$patience" pixel_is 150 120 "$paper" || fail "no open air at (150, 120) of the resized window"
 snap resized
 expect_px 20 370 "$stone" "left wall in the resized window"
 xdotool windowsize "$wid" 800 600
-within 60 window_size_is 800x600 || fail "the window is $(window_size), not 800x600 again"
+within "$patience" window_size_is 800x600 || fail "the window is $(window_size), not 800x600 again"
 
 die_by_the_right_wall first
 first_death=$(date +%s)
@@ -93,7 +93,7 @@ expect_px $air_left "$black" "game-over darkness"
 
 # Jump restarts once the darkness has closed in, which takes a moment:
 # pressed again until the arena is back.
-within 60 restarted || fail "Jump did not restart the game"
+within "$patience" restarted || fail "Jump did not restart the game"
 snap restarted
 expect_px $air_left "$paper" "arena after the restart"
 expect_px $entrance "$paper" "entrance open again after the restart"

@@ -27,7 +27,7 @@ title_shown() {
     [ "$(window_pixel $spot)" = "78,74,78" ] || return 1
   done
 }
-within 60 title_shown || fail "no title screen through the stand-in display"
+within "$patience" title_shown || fail "no title screen through the stand-in display"
 close_and_check "on the title screen, shown through the stand-in display"
 [ "$(grep -c refused "$work/stand_in_err.txt")" -eq 1 ] ||
   fail "a connection of the game was refused: $(cat "$work/stand_in_err.txt")"

@@ -29,7 +29,7 @@ png_pixel() {
 # "Screenshot" on its standard output; sets `said` to that line.
 take_shot() {
   xdotool key F12
-  within 60 shot_said "$1" || fail "no line about screenshot $1 after F12"
+  within "$patience" shot_said "$1" || fail "no line about screenshot $1 after F12"
 }
 shot_said() {
   said=$(grep '^Screenshot' "$work/out.txt" | sed -n "$1p" || true)

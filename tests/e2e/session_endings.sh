@@ -74,7 +74,7 @@ play_into_a_run KILL
 recording=$(only '*.recording')
 size_at_the_wave=$(stat -c %s "$recording")
 recording_grew() { [ "$(stat -c %s "$recording")" -gt "$size_at_the_wave" ]; }
-within 60 recording_grew || fail "SIGKILL: the recording did not grow after the wave began"
+within "$patience" recording_grew || fail "SIGKILL: the recording did not grow after the wave began"
 kill -s KILL "$game_pid"
 wait_for_exit SIGKILL 120
 recording=$(only '*.recording')

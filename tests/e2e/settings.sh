@@ -34,7 +34,7 @@ cp "$settings" "$work/before.ini"
 start_game
 grep -q 'line [0-9]*: unknown setting "colour"' "$work/out.txt" || { cat "$work/out.txt"; fail "no message about the bad line"; }
 xdotool windowsize "$wid" 800 600
-within 60 window_size_is 800x600 || fail "the window did not shrink to 800x600"
+within "$patience" window_size_is 800x600 || fail "the window did not shrink to 800x600"
 close_and_check "with a bad line"
 cmp -s "$settings" "$work/before.ini" || fail "a file with a bad line was rewritten"
 echo "--- what the game said:"; cat "$work/out.txt"

@@ -18,8 +18,8 @@ open_air=$(window_pixel 120 96)
 wall=$(window_pixel 16 296)
 [ "$wall" = "78,74,78" ] || fail "left wall is $wall"
 
-hold_until_true Escape pixel_is_not 120 96 "$open_air" || fail "Escape did not pause"
-hold_until_true Escape pixel_is 120 96 "$open_air" || fail "Escape did not unpause"
+press_until Escape pixel_is_not 120 96 "$open_air" || fail "Escape did not pause"
+press_until Escape pixel_is 120 96 "$open_air" || fail "Escape did not unpause"
 
 resize_to_1000x750
 close_and_check "in the arena"

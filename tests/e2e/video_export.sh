@@ -87,7 +87,7 @@ only_files "$work/out" kept.mp4
 stop_partway() {
   DISPLAY=$2 "$game" --replay "$replay" --export-video "$work/out/$1" >"$work/out.txt" 2>"$work/err.txt" &
   pid=$!
-  within 120 grep -q "Exporting: " "$work/out.txt" || fail "the export into $1 did not begin"
+  within "$patience" grep -q "Exporting: " "$work/out.txt" || fail "the export into $1 did not begin"
   $3
   status=0
   wait "$pid" || status=$?

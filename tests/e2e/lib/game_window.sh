@@ -48,8 +48,10 @@ sanitizer_clean() {
 
 # Runs the command given until it succeeds, every tenth of a second, for at
 # most $1 seconds; false if it never does. Scripts wait for what they check
-# with it, never for the clock: the bounds are generous, for a busy machine,
-# and only a fault reaches them.
+# with it, never for the clock. The bounds are generous, for a busy machine,
+# and only a fault reaches them: the library's own waits give `patience`
+# seconds.
+patience=120
 within() {
   local deadline=$((SECONDS + $1))
   shift
@@ -69,8 +71,8 @@ start_game() {
   DISPLAY=${game_display:-$DISPLAY} "$game" "$@" >"$work/out.txt" 2>"$work/err.txt" &
   game_pid=$!
   wid=
-  within 60 window_named "$title" || fail "no window named $title"
-  within 60 window_drawn || fail "the window named $title shows no picture"
+  within "$patience" window_named "$title" || fail "no window named $title"
+  within "$patience" window_drawn || fail "the window named $title shows no picture"
 }
 
 # Sets `wid` to the window titled $1 (a regular expression), if there is one.
@@ -82,8 +84,7 @@ window_named() {
 # Has the window drawn a picture? Until its first frame it is black, the
 # root window's colour under Xvfb; every picture of the game has colour.
 window_drawn() {
-  snap drawn
-  [ "$(/usr/bin/convert "$shot" -crop "${width}x${height}+$x0+$y0" -format '%[fx:maxima]' info:)" != 0 ]
+  snap drawn && [ "$(/usr/bin/convert "$shot" -format '%[fx:maxima]' info:)" != 0 ]
 }
 
 # Holds a key for $2 seconds (the game polls the keyboard once a frame), then
@@ -102,16 +103,37 @@ hold_until() {
   hold_until_true "$key" pixel_is "$x" "$y" "$want" || fail "holding $key did not turn ($x, $y) to $want"
 }
 
-# Holds a key down until the command given succeeds (within a minute), then
+# Holds a key down until the command given succeeds (within `patience`), then
 # lets it go; false if it never does. The game reads the keyboard once a
 # frame, so a key pressed and let go at once can fall between two frames.
 hold_until_true() {
   local key=$1 seen=0
   shift
   xdotool keydown "$key"
-  within 60 "$@" || seen=1
+  within "$patience" "$@" || seen=1
   xdotool keyup "$key"
   return $seen
+}
+
+# Presses a key that acts when pressed (Escape pauses and resumes) until the
+# command given succeeds, then lets it go; false if it never does. A press is
+# only a press to the game if it saw the key up since the last one: when one
+# has no effect for a while, the key is let go a moment and pressed again.
+# Once it has had its effect, the key stays up a moment, for the next press.
+press_until() {
+  local key=$1 deadline=$((SECONDS + patience))
+  shift
+  while :; do
+    xdotool keydown "$key"
+    if within 10 "$@"; then
+      xdotool keyup "$key"
+      sleep 0.3
+      return 0
+    fi
+    xdotool keyup "$key"
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.5
+  done
 }
 
 # Is the window's pixel (x, y) the colour $3 ("r,g,b")?
@@ -128,7 +150,7 @@ bind_controls() {
   local panel bound_row="81,91,98" i=0 key  # the row grey under a bound control's overlay
   panel=$(window_pixel 580 318)
   xdotool keydown "$1"
-  within 60 pixel_is_not 580 318 "$panel" || fail "holding $1 did not choose the keyboard"
+  within "$patience" pixel_is_not 580 318 "$panel" || fail "holding $1 did not choose the keyboard"
   for key in "$@"; do
     if [ "$i" -lt 4 ]; then
       hold_until "$key" 786 $((360 + 50 * i)) "$bound_row"
@@ -143,12 +165,7 @@ bind_controls() {
 
 # Colour of the window's pixel (x, y) in a fresh screenshot, as "r,g,b".
 window_pixel() {
-  local geometry x y
-  geometry=$(xwininfo -id "$wid")
-  x=$(( $(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry") + $1 ))
-  y=$(( $(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry") + $2 ))
-  import -window root "$work/pixel.png"
-  /usr/bin/convert "$work/pixel.png" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
+  snap pixel && px "$1" "$2"
 }
 
 # The window's size, as WIDTHxHEIGHT.
@@ -158,15 +175,15 @@ window_size_is() { [ "$(window_size)" = "$1" ]; }
 # The window is made anew on each switch to or from fullscreen: finds it
 # again, waits until it is $1 (WIDTHxHEIGHT) and shows a picture.
 find_window() {
-  within 60 game_window_sized "$1" || fail "the window is $(window_size 2>/dev/null), not $1"
-  within 60 window_drawn || fail "the $1 window shows no picture"
+  within "$patience" game_window_sized "$1" || fail "the window is $(window_size 2>/dev/null), not $1"
+  within "$patience" window_drawn || fail "the $1 window shows no picture"
 }
 game_window_sized() { window_named Quillmarsh && window_size_is "$1"; }
 
 # Asks for a 1000x600 window, which the game widens to keep its 4:3 picture.
 resize_to_1000x750() {
   xdotool windowsize "$wid" 1000 600
-  within 60 window_size_is 1000x750 || fail "resized window is $(window_size), not 1000x750"
+  within "$patience" window_size_is 1000x750 || fail "resized window is $(window_size), not 1000x750"
 }
 
 # Sends the close request a window manager sends (there is none under Xvfb)
@@ -189,21 +206,14 @@ wait_for_exit() {
 }
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 
-# Takes a screenshot named $1; px reads pixels of the window from the last
-# one, whose place on the screen is ($x0, $y0) and size $width x $height.
+# Takes a screenshot of the window named $1; px reads its pixels. Each one is
+# a few quick commands, which matters on a busy machine: the waits take many.
 snap() {
   shot="$work/$1.png"
-  import -window root "$shot"
-  local geometry
-  geometry=$(xwininfo -id "$wid")
-  x0=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-  y0=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
-  width=$(awk '/Width:/ {print $2}' <<<"$geometry")
-  height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+  import -window "$wid" "$shot"
 }
 px() {
-  local x=$((x0 + $1)) y=$((y0 + $2))
-  /usr/bin/convert "$shot" -format "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)]" info:
+  /usr/bin/convert "$shot" -format "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:
 }
 stone=78,74,78
 # The entrance in the ceiling above the pedestal, in an 800x600 window (twice
@@ -214,11 +224,11 @@ entrance="320 16"
 # central platform in the last screenshot, as "x top" in window pixels (its
 # mean x, its top row), or nothing.
 hood_place() {
-  /usr/bin/convert "$shot" -crop "288x80+$((x0 + 256))+$((y0 + 150))" +repage txt:- |
-    awk -F'[,: ]+' '/#597DCE/ {sum += $1; n++; if (top == "" || $2 < top) top = $2}
-                    END {if (n) print int(sum / n) + 256, top + 150}'
+  /usr/bin/convert "$shot" -crop 288x80+256+150 +repage -fill black +opaque "#597DCE" -transparent black \
+    sparse-color:- | tr ' ' '\n' |
+    awk -F, 'NF >= 3 {sum += $1; n++; if (top == "" || $2 < top) top = $2}
+             END {if (n) print int(sum / n) + 256, top + 150}'
 }
-hood_x() { hood_place | cut -d' ' -f1; }
 # The top row of the hood of a player standing on the central platform.
 standing_top=194
 
@@ -240,7 +250,22 @@ last_place=
 # on the central platform; $1 names the moment.
 wait_until_standing() {
   last_place=
-  within 60 player_standing || fail "the player did not come to stand on the central platform ($1)"
+  within "$patience" player_standing || fail "the player did not come to stand on the central platform ($1)"
+}
+
+# Waits until the player has dropped in and its landing is over: it stands
+# still on the central platform, and the hearts shown above it for a second
+# after the landing are gone.
+wait_until_landed() {
+  last_place=
+  within "$patience" landing_over || fail "the player's landing did not end ($1)"
+}
+landing_over() { player_standing && ! hearts_shown; }
+# Are the player's hearts (red, #D04648) shown over the central platform in
+# the last screenshot?
+hearts_shown() {
+  [ -n "$(/usr/bin/convert "$shot" -crop 288x80+256+150 +repage -fill black +opaque "#D04648" \
+            -transparent black sparse-color:-)" ]
 }
 
 # The projectile rests on the pedestal (window x 400) above a walking
@@ -253,7 +278,7 @@ take_projectile() {
   local step x key last="" tap=0.03
   for step in $(seq 1 60); do
     last_place=
-    within 60 standing_or_taken || fail "the player did not come to stand on the central platform ($1)"
+    within "$patience" standing_or_taken || fail "the player did not come to stand on the central platform ($1)"
     [ "$(px $entrance)" = "$stone" ] && return 0
     x=${last_place% *}
     if [ "$x" -ge 394 ] && [ "$x" -le 406 ]; then
@@ -270,11 +295,19 @@ take_projectile() {
   fail "the entrance did not close: no projectile taken ($1)"
 }
 # Waits until the run's countdown has shown and is over, and so the wave has
-# begun: its banner's black frame (arena (102, 60)) shows, then open air.
+# begun: its banner (a black frame and a cyan bar, arena y 60 to 65) shows
+# across a column of the picture, then no longer does. The column is longer
+# than the banner is tall, for the screen may shake a few pixels.
 wait_for_wave_start() {
-  within 60 pixel_is 204 117 0,0,0 || fail "no countdown banner"
-  within 60 pixel_is 204 117 222,238,214 || fail "the countdown did not end"
+  within "$patience" banner_shown || fail "no countdown banner"
+  within "$patience" banner_gone || fail "the countdown did not end"
 }
+banner_colours() {
+  snap banner
+  /usr/bin/convert "$shot" -crop 1x24+204+108 +repage -unique-colors txt:- | grep -oiE '#(000000|00FFFF)\b' || true
+}
+banner_shown() { [ -n "$(banner_colours)" ]; }
+banner_gone() { [ -z "$(banner_colours)" ]; }
 
 standing_or_taken() { player_standing || [ "$(px $entrance)" = "$stone" ]; }
 # Has the player's hood risen above a standing player's (or left the
