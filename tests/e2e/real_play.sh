@@ -39,22 +39,32 @@ is_game_over() {
   [ "$(px $air_left)" = "$black" ] && [ "$(px $air_right)" = "$black" ]
 }
 
+# The darkness falls at once when the player dies: by the right wall, it
+# covers the top left corner of the arena from the first frame on.
+is_dead() {
+  snap "$1"
+  [ "$(px 4 4)" = "$black" ]
+}
+
 # Waits by the right wall, where every other zombie of the first wave appears,
-# fidgeting and jumping now and then, until the player is dead. The bound is
-# a generous one: the zombies take under a minute at the game's own speed.
+# fidgeting and jumping now and then, until the player is dead, then until
+# the darkness has closed in. The fidgeting stops as soon as the player is
+# dead: Jump would start a new run once the darkness has closed in, however
+# long a look at the screen took. The bound is a generous one: the zombies
+# take under a minute at the game's own speed.
 die_by_the_right_wall() {
   local deadline=$(( $(date +%s) + 300 )) round=0
   hold d 2.5
-  while [ "$(date +%s)" -lt "$deadline" ]; do
+  until is_dead "dying_$1_$round"; do
+    [ "$(date +%s)" -lt "$deadline" ] || fail "the player was still alive after five minutes by the right wall ($1)"
     round=$((round + 1))
     case $((round % 4)) in
       0) hold w 0.25 ;;
       1) hold a 0.12 ;;
       *) hold d 0.3 ;;
     esac
-    if is_game_over "dying_$1_$round"; then return 0; fi
   done
-  fail "the player was still alive after five minutes by the right wall ($1)"
+  within "$patience" is_game_over "game_over_$1" || fail "the darkness did not close in ($1)"
 }
 
 # The title: device choice with the Left key held on, then the other four.

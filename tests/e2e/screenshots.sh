@@ -105,7 +105,6 @@ status=0
 [ "$status" -eq 0 ] || { cat "$work/verify.out"; fail "the session with screenshots did not verify ($status)"; }
 sanitizer_clean "$work/verify.err" || fail "sanitizer report while verifying"
 verdict=$(grep '^replay verified: ' "$work/verify.out") || fail "no verdict line"
-passes=$(awk '{print $3}' <<<"$verdict")
 echo "session with screenshots: $verdict"
 
 # 3. Watching it at four passes a frame (Tab), from the arena on: a shot

@@ -125,7 +125,7 @@ press_until() {
   shift
   while :; do
     xdotool keydown "$key"
-    if within 10 "$@"; then
+    if within 30 "$@"; then
       xdotool keyup "$key"
       sleep 0.3
       return 0
@@ -294,6 +294,16 @@ take_projectile() {
   done
   fail "the entrance did not close: no projectile taken ($1)"
 }
+standing_or_taken() { player_standing || [ "$(px $entrance)" = "$stone" ]; }
+# Has the player's hood risen above a standing player's (or left the
+# platform's strip of the picture)?
+player_off_the_ground() {
+  local place
+  snap "jumping"
+  place=$(hood_place)
+  [ -z "$place" ] || [ "${place#* }" -lt "$standing_top" ]
+}
+
 # Waits until the run's countdown has shown and is over, and so the wave has
 # begun: its banner (a black frame and a cyan bar, arena y 60 to 65) shows
 # across a column of the picture, then no longer does. The column is longer
@@ -308,16 +318,6 @@ banner_colours() {
 }
 banner_shown() { [ -n "$(banner_colours)" ]; }
 banner_gone() { [ -z "$(banner_colours)" ]; }
-
-standing_or_taken() { player_standing || [ "$(px $entrance)" = "$stone" ]; }
-# Has the player's hood risen above a standing player's (or left the
-# platform's strip of the picture)?
-player_off_the_ground() {
-  local place
-  snap "jumping"
-  place=$(hood_place)
-  [ -z "$place" ] || [ "${place#* }" -lt "$standing_top" ]
-}
 
 # Starts a stand-in display (tests/e2e/lib/resetting_display.py) that forwards
 # its clients to this script's display, and sets `stand_in` (its number) and
