@@ -305,19 +305,20 @@ player_off_the_ground() {
 }
 
 # Waits until the run's countdown has shown and is over, and so the wave has
-# begun: its banner (a black frame and a cyan bar, arena y 60 to 65) shows
-# across a column of the picture, then no longer does. The column is longer
-# than the banner is tall, for the screen may shake a few pixels.
+# begun: its banner's cyan bar (arena y 61 to 64, shrinking from the right
+# to its left end at x 101) shows across a column of the picture, then no
+# longer does. The column is longer than the bar is tall, for the screen may
+# shake a few pixels; cyan is nowhere else in the arena, and not in the
+# darkness of a player already killed by the wave.
 wait_for_wave_start() {
   within "$patience" banner_shown || fail "no countdown banner"
   within "$patience" banner_gone || fail "the countdown did not end"
 }
-banner_colours() {
+banner_shown() {
   snap banner
-  /usr/bin/convert "$shot" -crop 1x24+204+108 +repage -unique-colors txt:- | grep -oiE '#(000000|00FFFF)\b' || true
+  /usr/bin/convert "$shot" -crop 1x24+204+108 +repage -unique-colors txt:- | grep -qi '#00FFFF'
 }
-banner_shown() { [ -n "$(banner_colours)" ]; }
-banner_gone() { [ -z "$(banner_colours)" ]; }
+banner_gone() { ! banner_shown; }
 
 # Starts a stand-in display (tests/e2e/lib/resetting_display.py) that forwards
 # its clients to this script's display, and sets `stand_in` (its number) and
