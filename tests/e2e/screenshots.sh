@@ -105,6 +105,7 @@ status=0
 [ "$status" -eq 0 ] || { cat "$work/verify.out"; fail "the session with screenshots did not verify ($status)"; }
 sanitizer_clean "$work/verify.err" || fail "sanitizer report while verifying"
 verdict=$(grep '^replay verified: ' "$work/verify.out") || fail "no verdict line"
+passes=$(awk '{print $3}' <<<"$verdict")
 echo "session with screenshots: $verdict"
 
 # 3. Watching it at four passes a frame (Tab), from the arena on: a shot
@@ -115,13 +116,17 @@ hold_until Tab 120 96 "222,238,214"
 xdotool keydown Tab
 take_shot 1
 expect_saved "$said" 800x600 "$before"
-# The verdict is said as soon as the replay ends.
-shots_until_the_end() {
-  xdotool key F12
+# The verdict is said as soon as the replay ends. Each shot slows the replay
+# down, the more so on a busy machine, so the bound is not the clock: a shot
+# is one frame at the least, four passes, so the replay has ended by the
+# time a quarter of its passes have been shot.
+taken=1
+until grep -q '^replay verified: ' "$work/out.txt"; do
+  taken=$((taken + 1))
+  [ "$taken" -le $(( passes / 4 + 10 )) ] || { cat "$work/out.txt"; fail "the watched replay did not verify to its end"; }
+  take_shot "$taken"
   sleep 0.5
-  grep -q '^replay verified: ' "$work/out.txt"
-}
-within 300 shots_until_the_end || { xdotool keyup Tab; cat "$work/out.txt"; fail "the watched replay did not verify to its end"; }
+done
 xdotool keyup Tab
 close_and_check "after watching with screenshots"
 saved=$(grep -c '^Screenshot saved: ' "$work/out.txt")

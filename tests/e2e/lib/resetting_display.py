@@ -66,8 +66,8 @@ class StandIn:
             back.start()
             forward(client, server)
             back.join()
-        except OSError:
-            pass
+        except OSError as error:
+            print(f"resetting_display: {error}", file=sys.stderr, flush=True)
         finally:
             with self.lock:
                 self.clients.discard(client)
