@@ -306,17 +306,18 @@ player_off_the_ground() {
 
 # Waits until the run's countdown has shown and is over, and so the wave has
 # begun: its banner's cyan bar (arena y 61 to 64, shrinking from the right
-# to its left end at x 101) shows across a column of the picture, then no
-# longer does. The column is longer than the bar is tall, for the screen may
-# shake a few pixels; cyan is nowhere else in the arena, and not in the
-# darkness of a player already killed by the wave.
+# towards its left end at x 101) shows across a column of the picture at
+# arena x 110, then no longer does. The screen may shake a few pixels either
+# way: the column is longer than the bar is tall, and nine pixels inside its
+# left end. Cyan is nowhere else in the arena, and not in the darkness of a
+# player already killed by the wave.
 wait_for_wave_start() {
   within "$patience" banner_shown || fail "no countdown banner"
   within "$patience" banner_gone || fail "the countdown did not end"
 }
 banner_shown() {
   snap banner
-  /usr/bin/convert "$shot" -crop 1x24+204+108 +repage -unique-colors txt:- | grep -qi '#00FFFF'
+  /usr/bin/convert "$shot" -crop 1x24+220+108 +repage -unique-colors txt:- | grep -qi '#00FFFF'
 }
 banner_gone() { ! banner_shown; }
 
