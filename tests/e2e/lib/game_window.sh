@@ -117,9 +117,10 @@ hold_until_true() {
 
 # Presses a key that acts when pressed (Escape pauses and resumes) until the
 # command given succeeds, then lets it go; false if it never does. A press is
-# only a press to the game if it saw the key up since the last one: when one
-# has no effect for a while, the key is let go a moment and pressed again.
-# Once it has had its effect, the key stays up a moment, for the next press.
+# only a press to the game if it read the key up since the last one, which no
+# picture shows: when a press has no effect for a while, the key is let go
+# and the effect still watched for a while, then it is pressed again. After
+# an effect, the key stays up for a few frames' time, for the next press.
 press_until() {
   local key=$1 deadline=$((SECONDS + patience))
   shift
@@ -131,8 +132,8 @@ press_until() {
       return 0
     fi
     xdotool keyup "$key"
+    within 5 "$@" && return 0
     [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.5
   done
 }
 
@@ -330,10 +331,7 @@ start_stand_in_display() {
     >"$work/stand_in.txt" 2>"$work/stand_in_err.txt" &
   stand_in_pid=$!
   trap 'kill "$stand_in_pid" 2>/dev/null || true; cleanup' EXIT
-  for _ in $(seq 1 50); do
-    [ -s "$work/stand_in.txt" ] && break
-    sleep 0.1
-  done
+  within "$patience" test -s "$work/stand_in.txt" || true
   stand_in=$(head -n 1 "$work/stand_in.txt")
   [ -n "$stand_in" ] || { cat "$work/stand_in_err.txt"; fail "the stand-in display did not start"; }
   # The stand-in passes the real display's cookie through, where it has one.
