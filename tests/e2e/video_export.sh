@@ -83,8 +83,12 @@ grep -q "would show another run; no video was written" "$work/out.txt" ||
 only_files "$work/out" kept.mp4
 
 # Exports into $work/out/$1 on the display $2, runs $3 once the export says
-# how far it has come, and sets status when the game has ended.
+# how far it has come, and sets status when the game has ended. The output of
+# the run before is emptied first: the game's own redirection happens in the
+# background, and its "Exporting: " lines, read before that, would stop the
+# export before the game could take a signal or had opened its window.
 stop_partway() {
+  : >"$work/out.txt"
   DISPLAY=$2 "$game" --replay "$replay" --export-video "$work/out/$1" >"$work/out.txt" 2>"$work/err.txt" &
   pid=$!
   within "$patience" grep -q "Exporting: " "$work/out.txt" || fail "the export into $1 did not begin"

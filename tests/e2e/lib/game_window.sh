@@ -68,6 +68,7 @@ within() {
 # the helpers stay on this script's display.
 start_game() {
   local title=${window_title:-Quillmarsh}
+  : >"$work/out.txt"
   DISPLAY=${game_display:-$DISPLAY} "$game" "$@" >"$work/out.txt" 2>"$work/err.txt" &
   game_pid=$!
   wid=
