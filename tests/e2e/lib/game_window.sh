@@ -116,12 +116,19 @@ hold_until_true() {
   return $seen
 }
 
+# Waits until the game's window has been drawn five more times. The game
+# reads the keyboard at the start of each frame and draws every frame, paused
+# or not, so by then it has read the keys as they are now.
+frames_pass() {
+  /usr/bin/python3 "$repo_root/tools/frames_drawn.py" "$wid" 5 "$patience"
+}
+
 # Presses a key that acts when pressed (Escape pauses and resumes) until the
 # command given succeeds, then lets it go; false if it never does. A press is
-# only a press to the game if it read the key up since the last one, which no
-# picture shows: when a press has no effect for a while, the key is let go
-# and the effect still watched for a while, then it is pressed again. After
-# an effect, the key stays up for a few frames' time, for the next press.
+# only a press to the game if it read the key up since the last one: after
+# an effect, the key stays up until the game has drawn a few frames, for the
+# next press. When a press has no effect for a while, the key is let go and
+# the effect still watched for a while, then it is pressed again.
 press_until() {
   local key=$1 deadline=$((SECONDS + patience))
   shift
@@ -129,7 +136,7 @@ press_until() {
     xdotool keydown "$key"
     if within 30 "$@"; then
       xdotool keyup "$key"
-      sleep 0.3
+      frames_pass || fail "the game drew no frame after $key was let go"
       return 0
     fi
     xdotool keyup "$key"
