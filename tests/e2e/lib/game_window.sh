@@ -233,10 +233,15 @@ entrance="320 16"
 # central platform in the last screenshot, as "x top" in window pixels (its
 # mean x, its top row), or nothing.
 hood_place() {
-  /usr/bin/convert "$shot" -crop 288x80+256+150 +repage -fill black +opaque "#597DCE" -transparent black \
-    sparse-color:- | tr ' ' '\n' |
+  platform_points "#597DCE" | tr ' ' '\n' |
     awk -F, 'NF >= 3 {sum += $1; n++; if (top == "" || $2 < top) top = $2}
              END {if (n) print int(sum / n) + 256, top + 150}'
+}
+# The pixels of colour $1 in the strip over the central platform (window x 256
+# to 543, y 150 to 229) of the last screenshot, as "x,y,colour" counted from
+# the strip's corner, separated by spaces; nothing if there are none.
+platform_points() {
+  /usr/bin/convert "$shot" -crop 288x80+256+150 +repage -fill black +opaque "$1" -transparent black sparse-color:-
 }
 # The top row of the hood of a player standing on the central platform.
 standing_top=194
@@ -272,10 +277,7 @@ wait_until_landed() {
 landing_over() { player_standing && ! hearts_shown; }
 # Are the player's hearts (red, #D04648) shown over the central platform in
 # the last screenshot?
-hearts_shown() {
-  [ -n "$(/usr/bin/convert "$shot" -crop 288x80+256+150 +repage -fill black +opaque "#D04648" \
-            -transparent black sparse-color:-)" ]
-}
+hearts_shown() { [ -n "$(platform_points "#D04648")" ]; }
 
 # The projectile rests on the pedestal (window x 400) above a walking
 # player's head: taps towards it until the player stands below it, then jumps
