@@ -6,6 +6,7 @@
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Err.hpp>
 
@@ -73,6 +74,10 @@ float musicScale = 1;
 float effectsScale = 1;
 
 sf::Texture* blankTexture = nullptr;
+
+// After loadForRules(): each picture's size, and no texture at all.
+bool onlyRules = false;
+std::map<std::string, sf::Vector2u> pictureSizes;
 
 const float kDefaultVolume = 50;
 
@@ -161,6 +166,8 @@ void destroyOne(std::map<std::string, T*>& registry, const std::string& name) {
 
 }  // namespace
 
+Sheet::Sheet(const sf::Texture& texture) : texture(&texture), size(texture.getSize()) {}
+
 bool loadTexture(const std::string& name) {
     if (alreadyLoaded(textures.count(name) > 0, name, true))
         return false;
@@ -204,6 +211,7 @@ bool loadMusic(const std::string& name) {
 void useOfflineMix(SoundMix* mix) { offlineMix = mix; }
 
 void loadAll() {
+    onlyRules = false;
     silent = offlineMix || forceSilent || !audioDeviceOpens();
     if (offlineMix) {
         auto load = [](const std::string& name, bool track) {
@@ -226,12 +234,30 @@ void loadAll() {
     for (const char* name : musicFiles) loadMusic(name);
 }
 
+void loadForRules() {
+    onlyRules = true;
+    silent = true;
+    for (const char* name : pictureFiles) {
+        if (alreadyLoaded(pictureSizes.count(name) > 0, name, true)) continue;
+        sf::Image picture;
+        auto decode = [&](const std::string& path) { return picture.loadFromFile(path); };
+        if (openEitherPlace(textureFolder, name, decode))
+            pictureSizes[name] = picture.getSize();
+        else
+            std::printf("Error loading: %s!\n", name);
+    }
+}
+
+bool rulesOnly() { return onlyRules; }
+
 bool audioAvailable() { return !silent; }
 
 void forceNoAudioDeviceForTesting(bool force) { forceSilent = force; }
 
 void unloadAll() {
     destroyAll(textures);
+    pictureSizes.clear();
+    onlyRules = false;
     delete blankTexture;
     blankTexture = nullptr;
     destroyAll(fonts);
@@ -262,6 +288,15 @@ const sf::Texture& textureOrBlank(const std::string& name) {
         blankTexture->update(clear);
     }
     return *blankTexture;
+}
+
+Sheet sheet(const std::string& name) {
+    if (!onlyRules) return textureOrBlank(name);
+    auto it = pictureSizes.find(name);
+    if (it != pictureSizes.end()) return {nullptr, it->second};
+    std::printf("ERROR: Unable to get texture: %s\n", name.c_str());
+    std::fflush(stdout);
+    return {nullptr, {1, 1}};
 }
 
 sf::Font* getDefaultFont() {

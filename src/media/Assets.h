@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SFML/System/Vector2.hpp>
+
 #include <cstddef>
 #include <string>
 
@@ -14,7 +16,9 @@ class SoundMix;
 // The process-wide registry of textures, the font, sound buffers and music
 // tracks, keyed by bare file name, with sound-effect and music playback on top.
 // loadAll() runs once after the window opens; unloadAll() once at exit.
-// Messages about missing or repeated files go to standard output.
+// Messages about missing or repeated files go to standard output. Where only
+// the rules run (a replay verified), loadForRules() takes the place of
+// loadAll(): it needs no display and no audio device.
 //
 // Without an audio device (loadAll() checks first), the game runs silent: no
 // sound buffer or track is loaded and every sound and music call below does
@@ -27,6 +31,16 @@ extern const char* const pictureFiles[25];
 extern const char* const fontFile;
 extern const char* const soundFiles[15];
 extern const char* const musicFiles[4];
+
+/// A picture the rules cut into cells: its size, and its texture where the
+/// pictures are loaded (null where only the rules run).
+struct Sheet {
+    Sheet(const sf::Texture* texture, sf::Vector2u size) : texture(texture), size(size) {}
+    /// The whole texture as a sheet.
+    Sheet(const sf::Texture& texture);  // NOLINT(google-explicit-constructor): a texture is a sheet
+    const sf::Texture* texture;
+    sf::Vector2u size;
+};
 
 bool loadTexture(const std::string& name);
 bool loadFont(const std::string& name);
@@ -41,6 +55,14 @@ void useOfflineMix(SoundMix* mix);
 /// Before any sound is made it checks once that an audio device opens; if none
 /// does, it says `No audio device: the game runs silent.` and loads no sound.
 void loadAll();
+/// Loads what the rules read of the game's files, and nothing that needs a
+/// display or an audio device: the size of each picture, decoded on the CPU
+/// (a picture loadAll() could not load is just as missing here, with the
+/// same message). No texture, font or sound: the game runs silent, without
+/// saying so.
+void loadForRules();
+/// Whether the last load was loadForRules().
+bool rulesOnly();
 /// Whether the last loadAll() found an audio device (true before any loadAll()).
 bool audioAvailable();
 /// Test hook: while `force` is true, loadAll() acts as if no audio device
@@ -54,6 +76,10 @@ sf::Texture* getTexture(const std::string& name);
 /// Like getTexture, but a missing texture yields a blank 1x1 stand-in, so that
 /// callers can always build a sprite; the stand-in lives until unloadAll().
 const sf::Texture& textureOrBlank(const std::string& name);
+/// The named picture as a sheet: its texture and size as textureOrBlank()
+/// gives them, or after loadForRules() its size alone (1x1 for a missing
+/// one, with getTexture()'s message).
+Sheet sheet(const std::string& name);
 /// The font with the smallest name, or null with a message.
 sf::Font* getDefaultFont();
 void unloadTexture(const std::string& name);

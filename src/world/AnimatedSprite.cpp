@@ -5,22 +5,22 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
-AnimatedSprite::AnimatedSprite(const sf::Texture& sheet, int frameWidth, int frameHeight,
+AnimatedSprite::AnimatedSprite(const Assets::Sheet& sheet, int frameWidth, int frameHeight,
                                int frameCount, int ticksPerFrame, float offsetX, float offsetY,
                                bool loop)
-    : sf::Sprite(sheet),
-      frameWidth(frameWidth),
+    : frameWidth(frameWidth),
       frameHeight(frameHeight),
       frameCount(frameCount),
       ticksPerFrame(ticksPerFrame),
       offsetX(offsetX),
       offsetY(offsetY),
       loop(loop) {
+    if (sheet.texture) setTexture(*sheet.texture);
     // Origin and first cell use the requested size, before it is clamped to the sheet.
     sf::Sprite::setOrigin(static_cast<float>(frameWidth / 2), static_cast<float>(frameHeight / 2));
     setTextureRect(sf::IntRect(0, 0, frameWidth, frameHeight));
 
-    const sf::Vector2u sheetSize = sheet.getSize();
+    const sf::Vector2u sheetSize = sheet.size;
     if (this->frameWidth > static_cast<int>(sheetSize.x)) this->frameWidth = sheetSize.x;
     if (this->frameHeight > static_cast<int>(sheetSize.y)) this->frameHeight = sheetSize.y;
     if (this->frameWidth > 0) columns = sheetSize.x / static_cast<unsigned>(this->frameWidth);

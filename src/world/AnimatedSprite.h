@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Assets.h"
+
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 
@@ -13,10 +15,12 @@ class Texture;
 // A sprite that shows one cell of a sheet at a time. Cells are laid out left to
 // right, then top to bottom. The owner calls animate() once per game frame; a
 // cell stays for ticksPerFrame + 1 calls. Drawn positions snap to whole pixels.
+// The cells come from the sheet's size alone: a sheet without a texture (only
+// the rules running) animates the same and draws nothing.
 class AnimatedSprite : public sf::Sprite {
 public:
     /// frameCount -1 takes every cell of the sheet.
-    AnimatedSprite(const sf::Texture& sheet, int frameWidth, int frameHeight, int frameCount,
+    AnimatedSprite(const Assets::Sheet& sheet, int frameWidth, int frameHeight, int frameCount,
                    int ticksPerFrame, float offsetX, float offsetY, bool loop);
 
     /// One tick of the animation.

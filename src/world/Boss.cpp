@@ -14,7 +14,7 @@
 
 Boss::Boss(Level* level, float x, float y)
     : Entity(level, EntityType::Boss, x, y, 20, 32),
-      sprite(Assets::textureOrBlank("boss.png"), 32, 32, -1, 10, 6, 0, true) {
+      sprite(Assets::sheet("boss.png"), 32, 32, -1, 10, 6, 0, true) {
     Assets::playSound("boss_spawned.wav");
     pushAction(Wait, 120);
     isEnemy = true;

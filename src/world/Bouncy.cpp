@@ -4,7 +4,7 @@
 
 Bouncy::Bouncy(Level* level, float x, float y)
     : Entity(level, EntityType::Bouncy, x, y + 8, 16, 8),
-      sprite(Assets::textureOrBlank("bouncy.png"), 16, 16, -1, 0, 0, 8, false) {
+      sprite(Assets::sheet("bouncy.png"), 16, 16, -1, 0, 0, 8, false) {
     // The picture covers the whole tile; the box only its lower half.
     sprite.setOrigin(0, 0);
 }

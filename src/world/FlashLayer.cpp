@@ -1,5 +1,7 @@
 #include "FlashLayer.h"
 
+#include "UnpaintedTarget.h"
+
 #include <SFML/Graphics/RenderTarget.hpp>
 
 #include <algorithm>
@@ -24,7 +26,9 @@ FlashLayer::FlashLayer()
     for (std::size_t i = 0; i < alphas.size(); ++i) pixels[4 * i + 3] = 0;
 }
 
-void FlashLayer::begin(const sf::View& view) {
+void FlashLayer::begin(const sf::View& view, bool composedNow) {
+    composed = composedNow;
+    if (!composed) return;
     origin = view.getCenter() - view.getSize() / 2.f;
     scale = sf::Vector2f(kWidth / view.getSize().x, kHeight / view.getSize().y);
     blended = false;
@@ -75,6 +79,7 @@ void FlashLayer::rasterise(const float (&corners)[4][2], Cover cover) const {
 
 void FlashLayer::blend(float x, float y, float width, float height, float degrees,
                        std::uint8_t alpha) {
+    if (!composed) return;
     blended = true;
     // Turned as the window library turns a shape: clockwise on the screen.
     const float angle = degrees * 3.141592654f / 180.f;
@@ -93,6 +98,7 @@ void FlashLayer::blend(float x, float y, float width, float height, float degree
 }
 
 void FlashLayer::replace(float x, float y, float width, float height, std::uint8_t alpha) {
+    if (!composed) return;
     float corners[4][2];
     toCells(x, y, corners[0]);
     toCells(x + width, y, corners[1]);
@@ -108,17 +114,20 @@ void FlashLayer::replace(float x, float y, float width, float height, std::uint8
 // first meets it, and takes a texture's memory at its first upload: a
 // stutter at the climax, unless done while the charge swells.
 void FlashLayer::prepare(sf::RenderTarget& target) {
-    if (texture.getSize() != sf::Vector2u(kWidth, kHeight)) {
-        texture.create(kWidth, kHeight);
-        texture.update(pixels.data());
+    if (UnpaintedTarget::is(target)) return;
+    if (!texture) {
+        texture = std::make_unique<sf::Texture>();
+        texture->create(kWidth, kHeight);
+        texture->update(pixels.data());
     }
     const sf::Vertex nothing[3];  // three corners at one point: no pixel is touched
     target.draw(nothing, 3, sf::Triangles, sf::RenderStates(sf::BlendNone));
     target.draw(nothing, 3, sf::Triangles);
-    target.draw(nothing, 3, sf::Triangles, sf::RenderStates(&texture));
+    target.draw(nothing, 3, sf::Triangles, sf::RenderStates(texture.get()));
 }
 
 void FlashLayer::draw(sf::RenderTarget& target, std::uint8_t strength) {
+    if (!composed || UnpaintedTarget::is(target)) return;
     if (blended) {
         for (int row = 0; row < kHeight; ++row) {
             const double* cells = &through[static_cast<std::size_t>(row) * kStride];
@@ -138,9 +147,12 @@ void FlashLayer::draw(sf::RenderTarget& target, std::uint8_t strength) {
     target.draw(even);
     if (textured.getVertexCount() == 0) return;
     for (std::size_t i = 0; i < alphas.size(); ++i) pixels[4 * i + 3] = alphas[i];
-    if (texture.getSize() != sf::Vector2u(kWidth, kHeight)) texture.create(kWidth, kHeight);
-    texture.update(pixels.data());
-    target.draw(textured, sf::RenderStates(&texture));
+    if (!texture) {
+        texture = std::make_unique<sf::Texture>();
+        texture->create(kWidth, kHeight);
+    }
+    texture->update(pixels.data());
+    target.draw(textured, sf::RenderStates(texture.get()));
 }
 
 // Tiles of the layer: left out where no light falls, one colour where all

@@ -5,6 +5,7 @@
 #include <SFML/Graphics/View.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace sf {
@@ -32,8 +33,9 @@ public:
     /// Takes the layer's memory now, not on the explosion's first frame.
     FlashLayer();
 
-    /// Starts an empty layer over the area `view` shows.
-    void begin(const sf::View& view);
+    /// Starts an empty layer over the area `view` shows; one not `composed`
+    /// (an unpainted pass) takes no square and draws nothing.
+    void begin(const sf::View& view, bool composed = true);
     /// White at `alpha` over a `width` by `height` rectangle whose top-left
     /// corner is at (x, y), turned by `degrees` about that corner, blended
     /// over what the layer holds as the renderer blends it.
@@ -63,6 +65,7 @@ private:
     sf::Vector2f origin;  ///< the view's top-left corner, in world pixels
     sf::Vector2f scale;   ///< cells per world pixel
     bool blended = false;  ///< blend() was used this frame
+    bool composed = true;  ///< the frame's squares are laid in
     /// For blend(), per cell and one past each row's end: at a square's
     /// first cell in a row the light let through is multiplied by 1 - alpha,
     /// past its last divided again; a row's running product is each cell's.
@@ -71,7 +74,8 @@ private:
     /// from `through`.
     std::vector<std::uint8_t> alphas;
     std::vector<std::uint8_t> pixels;  ///< the cells as white RGBA, for the texture
-    sf::Texture texture;               ///< the cells, a texel each
+    /// The cells, a texel each; made when first painted.
+    std::unique_ptr<sf::Texture> texture;
     /// Rectangles of tiles of kTile by kTile cells, as triangles in world
     /// pixels: those wholly white, those of one lighter colour (a rectangle's
     /// tiles all of one), and the others with light.

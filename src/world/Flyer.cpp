@@ -8,7 +8,7 @@
 
 Flyer::Flyer(Level* level, float x, float y)
     : Entity(level, EntityType::Flyer, x, y, 10, 10),
-      sprite(Assets::textureOrBlank("eye.png"), 16, 16, -1, 12, 0, 0, true) {
+      sprite(Assets::sheet("eye.png"), 16, 16, -1, 12, 0, 0, true) {
     isEnemy = true;
 }
 

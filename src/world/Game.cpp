@@ -12,6 +12,7 @@
 #include "Projectile.h"
 #include "Random.h"
 #include "Suicider.h"
+#include "UnpaintedTarget.h"
 #include "Zombie.h"
 
 #include <SFML/Graphics/CircleShape.hpp>
@@ -56,9 +57,11 @@ void fillRect(sf::RenderTarget& target, float x, float y, float width, float hei
     target.draw(rect, color.a == 255 ? sf::RenderStates(sf::BlendNone) : sf::RenderStates::Default);
 }
 
-// Without a font the texts are left out.
+// Without a font the texts are left out. A text decides nothing: an unpainted
+// pass leaves it out before looking for the font.
 void drawText(sf::RenderTarget& target, const std::string& string, unsigned size, float x,
               float y, sf::Color color) {
+    if (UnpaintedTarget::is(target)) return;
     const sf::Font* font = Assets::getDefaultFont();
     if (!font) return;
     sf::Text text(string, *font, size);
@@ -70,21 +73,20 @@ void drawText(sf::RenderTarget& target, const std::string& string, unsigned size
 }  // namespace
 
 Game::Game()
-    : downIcon(Assets::textureOrBlank("down.png"), 20, 20, -1, 0, 0, 0, false),
-      leftIcon(Assets::textureOrBlank("left.png"), 20, 20, -1, 0, 0, 0, false),
-      rightIcon(Assets::textureOrBlank("right.png"), 20, 20, -1, 0, 0, 0, false),
-      throwIcon(Assets::textureOrBlank("throw.png"), 20, 20, -1, 0, 0, 0, false),
-      jumpIcon(Assets::textureOrBlank("jump.png"), 20, 20, -1, 0, 0, 0, false),
-      titleSprite(Assets::textureOrBlank("title.png"), 200, 100, -1, 0, 0, 0, false),
-      gamepadIcon(Assets::textureOrBlank("gamepad.png"), 98, 20, -1, 0, 0, 0, false),
-      keyboardIcon(Assets::textureOrBlank("keyboard.png"), 98, 20, -1, 0, 0, 0, false),
+    : downIcon(Assets::sheet("down.png"), 20, 20, -1, 0, 0, 0, false),
+      leftIcon(Assets::sheet("left.png"), 20, 20, -1, 0, 0, 0, false),
+      rightIcon(Assets::sheet("right.png"), 20, 20, -1, 0, 0, 0, false),
+      throwIcon(Assets::sheet("throw.png"), 20, 20, -1, 0, 0, 0, false),
+      jumpIcon(Assets::sheet("jump.png"), 20, 20, -1, 0, 0, 0, false),
+      titleSprite(Assets::sheet("title.png"), 200, 100, -1, 0, 0, 0, false),
+      gamepadIcon(Assets::sheet("gamepad.png"), 98, 20, -1, 0, 0, 0, false),
+      keyboardIcon(Assets::sheet("keyboard.png"), 98, 20, -1, 0, 0, 0, false),
       view(sf::Vector2f(200, 152), sf::Vector2f(400, 300)),
       level(25, 19) {
     for (AnimatedSprite* sprite : {&downIcon, &leftIcon, &rightIcon, &throwIcon, &jumpIcon,
                                    &titleSprite, &gamepadIcon, &keyboardIcon})
         sprite->setOrigin(0, 0);
     buildTitleStill();
-    sceneTexture.create(400, 300, sf::ContextSettings(0));  // no depth buffer
     for (int i = 0; i < 40; ++i) {
         const int r1 = Random::next();
         const int r2 = Random::next();
@@ -541,7 +543,7 @@ void Game::drawEntities(sf::RenderTarget& window) {
         swelling = swelling || isSwellingCharge(entities[i]);
     }
     if (lastFlash < entities.size())
-        flashes.begin(window.getView());
+        flashes.begin(window.getView(), !UnpaintedTarget::is(window));
     else if (swelling)
         flashes.prepare(window);
     // Each run of specks goes out in one draw call: a speck costs the renderer
@@ -632,7 +634,7 @@ void Game::updateTitle() {
 // The player figure of the title and the ending, made on first use.
 AnimatedSprite& Game::hero() {
     if (!heroSprite)
-        heroSprite = new AnimatedSprite(Assets::textureOrBlank("player_jumpfall.png"), 16, 16, -1,
+        heroSprite = new AnimatedSprite(Assets::sheet("player_jumpfall.png"), 16, 16, -1,
                                         0, 0, 1, false);
     return *heroSprite;
 }
@@ -682,7 +684,7 @@ void Game::drawTitle(sf::RenderTarget& window, bool animated) {
     if (animated)
         for (const sf::Vector2f& p : backdropPoints)
             titleOverlay.addRectangle(p.x, p.y, 1, 1, kNightBlue);
-    layTitleCaptions();
+    layTitleCaptions(window);
     titleOverlay.add(titleCaptions);
     titleOverlay.add(rowIcons);
     titleOverlay.draw(window);
@@ -727,7 +729,7 @@ void Game::shadeControlRows(PixelPicture& shades) const {
 
 // The captions change only when a device is picked or a row bound: they are
 // laid into their picture only then.
-void Game::layTitleCaptions() {
+void Game::layTitleCaptions(const sf::RenderTarget& window) {
     const sf::Vector2f deviceAt(input.useJoystick ? 323.f : 224.f, 150.f);
     std::vector<std::pair<sf::Vector2f, std::string>> captions = {
         {deviceAt, deviceCaption(input.useJoystick, input.joystickId)}};
@@ -738,7 +740,7 @@ void Game::layTitleCaptions() {
         else if (rowBinding(i))
             captions.emplace_back(at, controlCaption(i));
     }
-    if (captions == titleCaptionTexts) return;
+    if (captions == titleCaptionTexts || UnpaintedTarget::is(window)) return;
     titleCaptionTexts = captions;
     titleCaptions.clear();
     const sf::Font* font = Assets::getDefaultFont();
@@ -768,15 +770,21 @@ void Game::drawGameOver(sf::RenderTarget& window) {
     const float radius = 300.f * g / kDeathFrames + 50.f;
     const float volume = 50.f * f;
 
-    sceneTexture.clear(sf::Color::Black);
-    sf::CircleShape hole(radius, 30);
-    hole.setFillColor(sf::Color(0, 0, 0, 0));
-    hole.setPosition(player->x + 0.5f * player->width - radius,
-                     player->y + 0.5f * player->height - radius);
-    // Without blending the hole replaces the black instead of vanishing over it.
-    sceneTexture.draw(hole, sf::RenderStates(sf::BlendNone));
-    sceneTexture.display();
-    window.draw(sf::Sprite(sceneTexture.getTexture()));
+    if (!UnpaintedTarget::is(window)) {
+        if (!sceneTexture) {
+            sceneTexture = std::make_unique<sf::RenderTexture>();
+            sceneTexture->create(400, 300, sf::ContextSettings(0));  // no depth buffer
+        }
+        sceneTexture->clear(sf::Color::Black);
+        sf::CircleShape hole(radius, 30);
+        hole.setFillColor(sf::Color(0, 0, 0, 0));
+        hole.setPosition(player->x + 0.5f * player->width - radius,
+                         player->y + 0.5f * player->height - radius);
+        // Without blending the hole replaces the black instead of vanishing over it.
+        sceneTexture->draw(hole, sf::RenderStates(sf::BlendNone));
+        sceneTexture->display();
+        window.draw(sf::Sprite(sceneTexture->getTexture()));
+    }
 
     const sf::Vector2f at = gameOverTextPosition();
     drawText(window, "Game Over", 24, at.x, at.y, sf::Color::White);

@@ -11,6 +11,7 @@
 #include <SFML/System/Vector2.hpp>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,7 +90,8 @@ public:
     PixelPicture specks;
     AnimatedSprite* heroSprite = nullptr;
     Input input;
-    sf::RenderTexture sceneTexture;
+    /// The darkness of the game-over screen, made on its first painted frame.
+    std::unique_ptr<sf::RenderTexture> sceneTexture;
     /// The final explosion's flashes of one frame, laid over the arena at once.
     FlashLayer flashes;
     sf::View view;
@@ -178,8 +180,8 @@ private:
     bool rowBinding(int row) const;
     void shadeControlRows(PixelPicture& shades) const;
     /// Lays the device caption and the rows' captions into titleCaptions,
-    /// if they changed since the last frame.
-    void layTitleCaptions();
+    /// if they changed since the last frame and the pass is painted.
+    void layTitleCaptions(const sf::RenderTarget& window);
     void drawSky(sf::RenderTarget& window);
     void drawNight(sf::RenderTarget& window);
 };

@@ -10,6 +10,7 @@
 #include "Pedestal.h"
 #include "PixelPicture.h"
 #include "Projectile.h"
+#include "UnpaintedTarget.h"
 
 #include <SFML/Graphics/RenderTarget.hpp>
 
@@ -133,6 +134,7 @@ void Level::computeTileFaces() {
 // the rows below repeat the same run) instead of one call per tile, with
 // blending off (see PixelPicture).
 void Level::draw(sf::RenderTarget& target) {
+    if (UnpaintedTarget::is(target)) return;  // the tiles decide nothing
     std::vector<bool> solid(width * height);
     for (unsigned row = 0; row < height; ++row)
         for (unsigned col = 0; col < width; ++col) solid[row * width + col] = tiles[col][row].kind == kSolid;

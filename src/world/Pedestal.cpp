@@ -4,7 +4,7 @@
 
 Pedestal::Pedestal(Level* level, float x, float y)
     : Entity(level, EntityType::Pedestal, x, y, 6, 16),
-      sprite(Assets::textureOrBlank("pedestal.png"), 6, 16, -1, 0, 0, 0, false) {
+      sprite(Assets::sheet("pedestal.png"), 6, 16, -1, 0, 0, 0, false) {
     sprite.setOrigin(0, 0);
 }
 

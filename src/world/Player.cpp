@@ -5,6 +5,7 @@
 #include "Particle.h"
 #include "Projectile.h"
 #include "Random.h"
+#include "UnpaintedTarget.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
@@ -21,13 +22,13 @@ const float kMaxRunSpeed = 1.8f;
 
 Player::Player(Level* level, float x, float y)
     : Entity(level, EntityType::Player, x, y, 6, 13),
-      muteIcon(Assets::textureOrBlank("mute.png"), 16, 16, -1, 0, 0, 0, false),
-      heartIcon(Assets::textureOrBlank("heart.png"), 5, 5, -1, 0, 0, 0, false),
-      carriedIcon(Assets::textureOrBlank("projectile.png"), 6, 6, -1, 0, 0, 0, false),
-      standSprite(Assets::textureOrBlank("player_stand.png"), 16, 16, -1, 0, 0, 1, true),
-      walkSprite(Assets::textureOrBlank("player_walk.png"), 16, 16, -1, 4, 0, 1, true),
-      jumpFallSprite(Assets::textureOrBlank("player_jumpfall.png"), 16, 16, -1, 0, 0, 1, false),
-      deadSprite(Assets::textureOrBlank("player_dead.png"), 16, 16, -1, 0, 0, 1, false),
+      muteIcon(Assets::sheet("mute.png"), 16, 16, -1, 0, 0, 0, false),
+      heartIcon(Assets::sheet("heart.png"), 5, 5, -1, 0, 0, 0, false),
+      carriedIcon(Assets::sheet("projectile.png"), 6, 6, -1, 0, 0, 0, false),
+      standSprite(Assets::sheet("player_stand.png"), 16, 16, -1, 0, 0, 1, true),
+      walkSprite(Assets::sheet("player_walk.png"), 16, 16, -1, 4, 0, 1, true),
+      jumpFallSprite(Assets::sheet("player_jumpfall.png"), 16, 16, -1, 0, 0, 1, false),
+      deadSprite(Assets::sheet("player_dead.png"), 16, 16, -1, 0, 0, 1, false),
       currentSprite(&standSprite) {
     carriedIcon.setOrigin(0, 0);
 }
@@ -216,7 +217,8 @@ void Player::draw(sf::RenderTarget& target) {
             muteIcon.draw(target);
         } else {
             if (hintAlpha < 40) hintAlpha += 1;
-            if (sf::Font* font = Assets::getDefaultFont()) {
+            // The hint decides nothing: an unpainted pass does not look for the font.
+            if (sf::Font* font = UnpaintedTarget::is(target) ? nullptr : Assets::getDefaultFont()) {
                 sf::Text hint("Press down over the pedestal to mute music", *font, 8);
                 hint.setFillColor(sf::Color(0, 0, 0, static_cast<sf::Uint8>(hintAlpha)));
                 hint.setPosition(19, 16);

@@ -6,7 +6,7 @@
 
 Powerup::Powerup(Level* level, float x, float y)
     : Entity(level, EntityType::Powerup, x, y, 7, 7),
-      sprite(Assets::textureOrBlank("powerup_health.png"), 7, 7, -1, 0, 0, 0, false) {}
+      sprite(Assets::sheet("powerup_health.png"), 7, 7, -1, 0, 0, 0, false) {}
 
 void Powerup::update() {
     bobTimer += 1;

@@ -9,7 +9,7 @@
 
 Projectile::Projectile(Level* level, float x, float y, float vx, float vy)
     : Entity(level, EntityType::Projectile, x, y, 6, 6),
-      sprite(Assets::textureOrBlank("projectile.png"), 6, 6, -1, 0, 0, 0, false) {
+      sprite(Assets::sheet("projectile.png"), 6, 6, -1, 0, 0, 0, false) {
     this->vx = vx;
     this->vy = vy;
 }

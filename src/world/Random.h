@@ -11,4 +11,8 @@ void seed(unsigned value);
 /// Draws the next value, 0 to 32767 (std::rand() >> 16).
 int next();
 
+/// How many values have been drawn since the program began; seed() does not
+/// reset it. A missed or an extra draw shows in the count of the pass it is in.
+unsigned long long drawn();
+
 }  // namespace Random

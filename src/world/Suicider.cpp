@@ -10,7 +10,7 @@
 
 Suicider::Suicider(Level* level, float x, float y)
     : Entity(level, EntityType::Suicider, x, y, 10, 10),
-      sprite(Assets::textureOrBlank("bomber.png"), 16, 16, -1, 12, 0, 0, true) {
+      sprite(Assets::sheet("bomber.png"), 16, 16, -1, 12, 0, 0, true) {
     isEnemy = true;
 }
 

@@ -9,7 +9,7 @@
 
 Zombie::Zombie(Level* level, float x, float y)
     : Entity(level, EntityType::Zombie, x, y, 6, 13),
-      sprite(Assets::textureOrBlank("ugly.png"), 16, 16, -1, 6, 0, 0, true) {
+      sprite(Assets::sheet("ugly.png"), 16, 16, -1, 6, 0, 0, true) {
     isEnemy = true;
     sprite.randomizePhase();
 }
