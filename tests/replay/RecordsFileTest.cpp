@@ -233,7 +233,7 @@ TEST(SessionRecords, EachRunCountsWhenItEndsAndTheOpenOneWhenTheSessionDoes) {
     game.input.devices = &player;
     ReplayReport report(game);
     SessionRecords records(report, 100, path);
-    NullTarget canvas;  // drawing takes random numbers: every pass is drawn
+    UnpaintedTarget canvas;  // drawing takes random numbers: every pass is drawn
     bool updates = true;
     unsigned long runsAtDeath = 0;
     while (player.beginPass(updates)) {

@@ -8,6 +8,7 @@
 #include "ReplayPlayer.h"
 #include "ReplayRecorder.h"
 #include "ReplayReport.h"
+#include "UnpaintedTarget.h"
 
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -34,18 +35,8 @@ public:
     void beginFrame() override {}
 };
 
-/// A render target that takes every draw call and shows nothing: the game's
-/// draw() runs in full (and draws its random numbers) without the rasteriser.
-/// Used to search for a bot's moves quickly; recordings and playbacks that
-/// tests check draw into a real RenderTexture.
-class NullTarget : public sf::RenderTarget {
-public:
-    NullTarget() { initialize(); }
-    sf::Vector2u getSize() const override { return {800, 600}; }
-    bool setActive(bool) override { return false; }
-};
-
-/// Where the passes are drawn: an 800x600 RenderTexture, or nothing.
+/// Where the passes are drawn: an 800x600 RenderTexture, or nowhere (the
+/// game's unpainted passes, which take the same decisions).
 class PassCanvas {
 public:
     explicit PassCanvas(bool real) {
@@ -64,7 +55,7 @@ public:
 
 private:
     std::unique_ptr<sf::RenderTexture> texture;
-    NullTarget null;
+    UnpaintedTarget null;
 };
 
 /// A Game built from `seed` and recorded pass by pass, its controls set on
@@ -147,6 +138,8 @@ struct PlaybackResult {
     std::uint64_t desyncPass = 0;   ///< 0 when it did not leave the replay
     std::vector<std::string> facts; ///< ReplayReport's lines
     std::uint64_t digest = 0;       ///< GameDigest of the game at the end
+    /// Random numbers drawn in each pass, update and draw together.
+    std::vector<unsigned> drawsPerPass;
     bool ended = false;             ///< the ending had begun
     int score = 0, seconds = 0;     ///< the game's results at the end
 };
@@ -154,10 +147,14 @@ struct PlaybackResult {
 /// Plays `data` back as the frame loop will: seed, build the Game, then pass
 /// after pass until the player says the replay has ended. With `maxPasses`,
 /// it stops there and only says whether the game left the replay before.
+/// `comfort` turns both display options for the player's comfort on.
 inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
-                               std::uint64_t maxPasses = UINT64_MAX) {
+                               std::uint64_t maxPasses = UINT64_MAX, bool comfort = false) {
+    PlaybackResult result;
     Random::seed(data.seed);
     Game game;
+    game.noScreenShake = comfort;
+    game.reducedFlashing = comfort;
     ReplayPlayer player(data);
     game.input.devices = &player;
     ReplayReport report(game, data.speedPercent);
@@ -165,14 +162,15 @@ inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
     for (std::uint64_t n = 0; n < maxPasses; ++n) {
         player.beginFrame();
         if (!player.beginPass(updates)) break;
+        const unsigned long long drawnBefore = Random::drawn();
         if (updates) game.update();
         canvas.target().clear(kReplayClearColour);
         game.draw(canvas.target());
         canvas.display();
+        result.drawsPerPass.push_back(static_cast<unsigned>(Random::drawn() - drawnBefore));
         player.afterPass(game);
         report.afterPass();
     }
-    PlaybackResult result;
     if (player.pass() >= maxPasses && player.pass() < player.passCount()) {
         result.verdict = "stopped after " + std::to_string(player.pass()) + " passes";
     } else {
