@@ -99,6 +99,7 @@ Options parse(int argc, const char* const* argv) {
     bool help = false, version = false, replayGiven = false, speedGiven = false;
     bool showRecords = false, rebuildRecords = false;
     bool videoGiven = false, fromGiven = false, toGiven = false, scaleGiven = false;
+    std::vector<std::string> others;
     std::string error;
     auto fail = [&](const std::string& what) {
         if (error.empty()) error = kProgram + ": " + what;
@@ -123,11 +124,12 @@ Options parse(int argc, const char* const* argv) {
                            name == "--export-video" || name == "--from" || name == "--to" ||
                            name == "--scale" || name == "--overwrite";
         if (!known) {
-            if (startsWith(argument, "-") && argument != "-")
+            if (startsWith(argument, "-") && argument != "-") {
                 fail("unknown option " + shown(name));
-            else
-                fail("unexpected argument " + shown(argument) + " (to watch a replay: --replay FILE)");
-            break;
+                break;
+            }
+            others.push_back(argument);  // replays to verify, if --verify comes
+            continue;
         }
         const bool takesValue = name == "--replay" || name == "--speed" || name == "--export-video" ||
                                 name == "--from" || name == "--to" || name == "--scale";
@@ -229,8 +231,10 @@ Options parse(int argc, const char* const* argv) {
             options.replayFile = file;
         }
     }
-    if (error.empty() && options.verify && !replayGiven)
-        fail("option '--verify' needs --replay FILE");
+    if (error.empty() && !others.empty() && !options.verify)
+        fail("unexpected argument " + shown(others.front()) + " (to watch a replay: --replay FILE)");
+    if (error.empty() && options.verify && !replayGiven && others.empty())
+        fail("option '--verify' needs a replay: --verify FILE... or --replay FILE --verify");
     if (error.empty() && videoGiven && !replayGiven)
         fail("option '--export-video' needs --replay FILE");
     if (error.empty() && videoGiven && options.verify)
@@ -243,15 +247,19 @@ Options parse(int argc, const char* const* argv) {
         fail("option '--to' must come after '--from'");
     if (error.empty() && showRecords && rebuildRecords)
         fail("options '--records' and '--rebuild-records' go one at a time");
-    if (error.empty() && (showRecords || rebuildRecords) && replayGiven)
+    if (error.empty() && (showRecords || rebuildRecords) && (replayGiven || options.verify))
         fail(std::string("option '") + (showRecords ? "--records" : "--rebuild-records") +
-             "' does not go with --replay");
+             "' does not go with " + (replayGiven ? "--replay" : "--verify"));
 
     if (!error.empty()) {
         Options failed;
         failed.action = Action::UsageError;
         failed.error = error;
         return failed;
+    }
+    if (options.verify) {
+        if (replayGiven) options.verifyFiles.push_back(options.replayFile);
+        options.verifyFiles.insert(options.verifyFiles.end(), others.begin(), others.end());
     }
     if (help)
         options.action = Action::ShowHelp;
@@ -280,7 +288,7 @@ int exitStatus(const Options& options) {
 }
 
 std::string usage() {
-    return "usage: quillmarsh [OPTION]...\n"
+    return "usage: quillmarsh [OPTION]... [--verify FILE...]\n"
            "  -h, --help             show this help and exit\n"
            "      --version          show the version and exit\n"
            "      --fullscreen       start in fullscreen (the last of this and --windowed wins)\n"
@@ -288,7 +296,7 @@ std::string usage() {
            "      --no-shake         do not shake the screen\n"
            "      --reduce-flashing  draw the explosion's flashes dim and still\n"
            "      --replay FILE      watch the recorded session FILE instead of playing\n"
-           "      --verify           with --replay: check that FILE plays back as recorded, then exit\n"
+           "      --verify FILE...   check that the replays play back as recorded, then exit\n"
            "      --no-record        do not record this session in the replays folder\n"
            "      --speed PERCENT    play the whole game at 50, 60, 70, 80, 90 or 100 % of its speed\n"
            "      --records          print your records and exit (no display needed)\n"
@@ -319,7 +327,10 @@ std::string helpText() {
            "\n"
            "Replays: --replay best watches the replay of your best victory (or, with no\n"
            "victory yet, of your furthest run), --replay last the newest replay; a file\n"
-           "named best or last is given as ./best or ./last.\n"
+           "named best or last is given as ./best or ./last. --verify FILE... (and --replay\n"
+           "FILE --verify) and --rebuild-records play the replays through the game's rules\n"
+           "alone: no display needed, unseen and unheard, many times faster than real time\n"
+           "and several at once; --verify says a line a replay when there are several.\n"
            "\n"
            "Sharing a run: --replay FILE --export-video run.mp4 writes the replay as a\n"
            "video, one frame a pass, with the game's own sound: H.264 and AAC in .mp4,\n"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The program's options, read from argv by a plain loop. The rules:
 // - Every option is spelled out in full (`-h` is the one short form); options
@@ -14,8 +15,10 @@
 //   given once. The words `best` and `last` name the best run's and the
 //   newest replay (resolved by the program); files so named are ./best, ./last.
 // - --records and --rebuild-records go with no --replay, --verify or each other.
-// - --verify needs --replay; --no-record is allowed with it (a replay being
-//   watched is never recorded anyway).
+// - --verify checks the replays named after it, and --replay's file first if
+//   given: it needs one at least. Words that are no option are those files,
+//   and go only with --verify. --no-record is allowed with it (a replay
+//   being watched is never recorded anyway).
 // - --speed takes the next argument as its percentage (or --speed=PERCENT):
 //   one of GameSpeed's speeds, given once. A replay plays at the speed it was
 //   recorded at, whatever --speed says.
@@ -47,7 +50,8 @@ struct Options {
     bool noShake = false;          ///< --no-shake: draw the arena without the screen shake
     bool reduceFlashing = false;   ///< --reduce-flashing: draw the explosion's flashes dim and still
     std::string replayFile;        ///< --replay FILE: watch FILE instead of playing; empty when not given
-    bool verify = false;           ///< --verify: check the replay and exit 0 (plays back the same), 1 (desynchronised) or 2 (unreadable)
+    bool verify = false;           ///< --verify: check the replays and exit 0 (all play back the same), 1 (one desynchronised) or 2 (one unreadable)
+    std::vector<std::string> verifyFiles;  ///< --verify's replays in the order given, --replay's file first
     bool noRecord = false;         ///< --no-record: do not record this session
     std::optional<int> speedPercent;  ///< --speed PERCENT: 50 to 100 in steps of 10; unset: the settings decide
     std::string videoFile;         ///< --export-video OUT: a .mp4 or .webm path, or `videos`

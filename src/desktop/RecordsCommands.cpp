@@ -1,17 +1,12 @@
 #include "RecordsCommands.h"
 
-#include "FrameLoop.h"
-#include "Game.h"
-#include "GameWindow.h"
-#include "Random.h"
+#include "Assets.h"
 #include "Records.h"
 #include "RecordsFile.h"
+#include "ReplayChecks.h"
 #include "ReplayFile.h"
-#include "ReplayPlayer.h"
-#include "ReplayReport.h"
 #include "ReplayStore.h"
-
-#include <SFML/Graphics/RenderWindow.hpp>
+#include "Shutdown.h"
 
 #include <unistd.h>
 
@@ -25,52 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Ctrl+C during --rebuild-records: nothing more is done, the records file is
-// untouched. Only async-signal-safe calls here.
-extern "C" void stopRebuilding(int) {
-    static const char line[] = "\nstopped: the records file is left as it was\n";
-    if (::write(STDOUT_FILENO, line, sizeof line - 1) < 0) {
-    }
-    ::_exit(130);
-}
-
-// A replay player that says how far it has come every 600 passes.
-class ProgressingPlayer : public ReplayPlayer {
-public:
-    ProgressingPlayer(ReplayData data, const std::function<void(std::uint64_t)>& progress)
-        : ReplayPlayer(std::move(data)), progress(progress) {}
-    void beginFrame() override {
-        ReplayPlayer::beginFrame();
-        if (pass() % 600 == 0) progress(pass());
-    }
-
-private:
-    const std::function<void(std::uint64_t)>& progress;
-};
-
-// Plays `data` back in `screen`, unpaced, as --verify does, calling
-// `progress` with the passes played now and then. True when it verifies;
-// `facts` and `verdict` say what it showed.
-bool verifyReplay(GameWindow& screen, ReplayData data, const std::function<void(std::uint64_t)>& progress,
-                  std::vector<ReplayReport::Fact>& facts, std::string& verdict) {
-    Random::seed(data.seed);
-    const int speed = data.speedPercent;
-    auto game = std::make_unique<Game>();
-    ProgressingPlayer player(std::move(data), progress);
-    ReplayReport report(*game, speed);
-    game->input.devices = &player;
-    FrameLoop::Session session;
-    session.speedPercent = speed;
-    session.player = &player;
-    session.report = &report;
-    session.unpaced = true;
-    FrameLoop::run(screen, *game, session);
-    const bool verified = player.finish(*game);
-    facts = report.facts();
-    verdict = player.verdict();
-    return verified;
-}
 
 // What one verified replay adds to the records, for its progress line.
 std::string summary(const std::vector<Records::Run>& runs) {
@@ -162,59 +111,63 @@ bool findNamedReplay(std::string& file) {
 
 // --rebuild-records: every kept replay played back and verified; the records
 // written from those that verify, at the very end and atomically.
-int rebuild(GameWindow& screen) {
+int rebuild() {
     const std::string folder = ReplayStore::defaultFolder();
     const std::vector<std::string> names = ReplayStore::list(folder);
     if (names.empty()) {
         std::printf("no replays in %s: the records are left as they are\n", folder.c_str());
         return 0;
     }
-    std::signal(SIGINT, stopRebuilding);
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    std::vector<ReplayData> replays(names.size());
-    std::vector<std::string> errors(names.size());
-    std::uint64_t passesTotal = 0, passesDone = 0;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (ReplayFile::load(folder + "/" + names[i], replays[i], errors[i])) passesTotal += replays[i].passCount();
+    std::vector<std::string> files;
+    std::uint64_t passesTotal = 0;
+    for (const std::string& name : names) {
+        files.push_back(folder + "/" + name);
+        ReplayData data;
+        std::string error;
+        if (ReplayFile::load(files.back(), data, error)) passesTotal += data.passCount();
+    }
 
+    Assets::loadForRules();
     Records records;
-    std::size_t counted = 0;
+    std::size_t counted = 0, told = 0;
+    std::uint64_t passesPlayed = 0;
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::function<void(std::uint64_t)> progress = [&](std::uint64_t passes) {
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            if (terminal) drawProgressBar(i, names.size(), passesDone + passes, passesTotal, elapsed.count());
-        };
-        progress(0);
-        std::string outcome;
-        if (errors[i].empty()) {
-            const int speed = replays[i].speedPercent;
-            const std::uint64_t passes = replays[i].passCount();
-            std::vector<ReplayReport::Fact> facts;
-            std::string verdict;
-            const bool verified = verifyReplay(screen, std::move(replays[i]), progress, facts, verdict);
-            if (!screen.renderWindow().isOpen()) {
-                std::printf("%sstopped: the window was closed; the records file is left as it was\n",
-                            terminal ? "\n" : "");
-                return 1;
-            }
-            passesDone += passes;
-            if (verified) {
-                const std::vector<Records::Run> runs = Records::runsOf(facts, names[i]);
-                for (const Records::Run& run : runs) records.add(speed, run);
+    auto drawBar = [&] {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        if (terminal) drawProgressBar(told, names.size(), passesPlayed, passesTotal, elapsed.count());
+    };
+    drawBar();
+    ReplayChecks::run(
+        files,
+        [&](std::size_t i, const ReplayChecks::Result& result) {
+            std::string outcome;
+            if (!result.error.empty()) {
+                outcome = "not counted: " + result.error;
+            } else if (!result.outcome.verified) {
+                outcome = "not counted: " + result.outcome.verdict;
+            } else {
+                const std::vector<Records::Run> runs = Records::runsOf(result.outcome.facts, names[i]);
+                for (const Records::Run& run : runs) records.add(result.speedPercent, run);
                 outcome = summary(runs);
                 ++counted;
-            } else {
-                outcome = "not counted: " + verdict;
             }
-        } else {
-            outcome = "not counted: " + errors[i];
-        }
-        // On a terminal only the replays left out get a line of their own.
-        if (!terminal || outcome.rfind("not counted", 0) == 0)
-            std::printf("%s[%zu/%zu] %s: %s\n", terminal ? "\r\033[K" : "", i + 1, names.size(),
-                        names[i].c_str(), outcome.c_str());
-        std::fflush(stdout);
+            told = i + 1;
+            // On a terminal only the replays left out get a line of their own.
+            if (!terminal || outcome.rfind("not counted", 0) == 0)
+                std::printf("%s[%zu/%zu] %s: %s\n", terminal ? "\r\033[K" : "", i + 1, names.size(),
+                            names[i].c_str(), outcome.c_str());
+            std::fflush(stdout);
+            drawBar();
+        },
+        [&](std::uint64_t played) {
+            passesPlayed = played;
+            drawBar();
+        });
+    Assets::unloadAll();
+    if (Shutdown::requested()) {
+        std::printf("\nstopped: the records file is left as it was\n");
+        return Shutdown::exitStatus(1);
     }
     if (terminal) {
         drawProgressBar(names.size(), names.size(), passesTotal, passesTotal, 0);

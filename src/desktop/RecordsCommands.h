@@ -2,8 +2,6 @@
 
 #include <string>
 
-class GameWindow;
-
 // The command-line actions on the player's records: --records,
 // --rebuild-records, and the names --replay takes for a kept replay.
 namespace RecordsCommands {
@@ -19,11 +17,11 @@ int show();
 /// when there is no such replay.
 bool findNamedReplay(std::string& file);
 
-/// --rebuild-records: plays every kept replay back in `screen`, unpaced, as
-/// --verify does, and writes the records from those that verify, at the very
-/// end and atomically. Shows its progress; Ctrl+C stops it with status 130 and
-/// the records file untouched. The exit status: 0, or 1 when it stopped or
-/// could not write.
-int rebuild(GameWindow& screen);
+/// --rebuild-records: checks every kept replay through the rules alone, as
+/// --verify does, several at once and with no display, and writes the
+/// records from those that verify, at the very end and atomically. Shows its
+/// progress; Ctrl+C stops it with status 130 and the records file untouched.
+/// The exit status: 0, or 1 when it could not write.
+int rebuild();
 
 }  // namespace RecordsCommands

@@ -8,6 +8,7 @@
 #include "RecordsCommands.h"
 #include "RecordingJournal.h"
 #include "RecordsFile.h"
+#include "ReplayChecks.h"
 #include "ReplayFile.h"
 #include "ReplayKeeper.h"
 #include "ReplayPlayer.h"
@@ -24,10 +25,12 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,34 @@ int answerWithoutWindow(const CommandLine::Options& options) {
     return CommandLine::exitStatus(options);
 }
 
+// --verify: each replay checked through the rules alone, several at once.
+// One replay says its facts and its verdict, as watching it to its end does;
+// several say a line each, naming the file. The status is the worst found.
+int verifyReplays(std::vector<std::string> files) {
+    int worst = 0;
+    std::vector<std::string> found;
+    for (std::string& file : files) {
+        if (RecordsCommands::findNamedReplay(file))
+            found.push_back(file);
+        else
+            worst = 2;
+    }
+    Assets::loadForRules();
+    const bool several = files.size() > 1;
+    ReplayChecks::run(found, [&](std::size_t i, const ReplayChecks::Result& result) {
+        if (!result.error.empty())
+            std::printf("%s\n", result.error.c_str());
+        else if (several)
+            std::printf("%s: %s\n", found[i].c_str(), result.outcome.verdict.c_str());
+        else
+            std::printf("%s%s\n", result.outcome.report.c_str(), result.outcome.verdict.c_str());
+        std::fflush(stdout);
+        worst = std::max(worst, result.status);
+    });
+    Assets::unloadAll();
+    return Shutdown::exitStatus(worst);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +95,8 @@ int main(int argc, char** argv) {
     if (ReplayKeeper::recoverUnfinished(replaysFolder, RecordsFile::defaultPath()) > 0)
         ReplayKeeper::prune(replaysFolder, "");
     if (options.action == CommandLine::Action::ShowRecords) return RecordsCommands::show();
+    if (options.verify) return verifyReplays(options.verifyFiles);
+    if (options.action == CommandLine::Action::RebuildRecords) return RecordsCommands::rebuild();
     std::string replayFile = options.replayFile;
     if (!RecordsCommands::findNamedReplay(replayFile)) return 2;
     if (options.action == CommandLine::Action::ExportVideo) return VideoExport::run(options, replayFile);
@@ -74,7 +107,6 @@ int main(int argc, char** argv) {
     }
 
     const bool watching = !options.replayFile.empty();
-    const bool rebuilding = options.action == CommandLine::Action::RebuildRecords;
     ReplayData replay;
     if (watching) {
         std::string error;
@@ -107,15 +139,9 @@ int main(int argc, char** argv) {
     auto window = std::make_unique<sf::RenderWindow>();
     auto icon = std::make_unique<sf::Image>();
     GameWindow screen(*window, *icon);
-    if (rebuilding) {
-        screen.setTitle("Quillmarsh (rebuilding the records)");
-    } else {
-        // A slower game is marked where the player sees it, never hidden.
-        std::string marks = watching && options.verify ? "verifying" : "";
-        if (speed != GameSpeed::full) marks += (marks.empty() ? "" : ", ") + std::to_string(speed) + " % speed";
-        screen.setTitle(std::string(watching ? "Quillmarsh replay" : "Quillmarsh") +
-                        (marks.empty() ? "" : " (" + marks + ")"));
-    }
+    // A slower game is marked where the player sees it, never hidden.
+    screen.setTitle(std::string(watching ? "Quillmarsh replay" : "Quillmarsh") +
+                    (speed != GameSpeed::full ? " (" + std::to_string(speed) + " % speed)" : ""));
     screen.open(settings.fullscreen, {settings.windowWidth, settings.windowHeight});
 
     Assets::setVolumeScales(settings.musicVolume / 100.f, settings.effectsVolume / 100.f);
@@ -124,15 +150,6 @@ int main(int argc, char** argv) {
     if (const sf::Texture* iconTexture = Assets::getTexture("icon.png")) {
         *icon = iconTexture->copyToImage();
         FrameLoop::setIcon(*window, *icon);
-    }
-
-    if (rebuilding) {
-        Assets::setVolumeScales(0, 0);  // a run at many times its speed is no pleasure to hear
-        const int rebuilt = RecordsCommands::rebuild(screen);
-        Assets::unloadAll();
-        icon.reset();
-        window.reset();
-        return rebuilt;
     }
 
     auto game = std::make_unique<Game>();
@@ -154,8 +171,7 @@ int main(int argc, char** argv) {
         game->input.devices = player.get();
         session.player = player.get();
         session.report = report.get();
-        session.unpaced = options.verify;
-        session.keepWindowAfterReplay = !options.verify;
+        session.keepWindowAfterReplay = true;
     } else if (!options.noRecord) {
         recorder = std::make_unique<ReplayRecorder>(SystemDevices::instance(), seed,
                                                     static_cast<std::uint8_t>(speed));
@@ -209,10 +225,8 @@ int main(int argc, char** argv) {
     // A watched replay's verdict is said as soon as it ends, while its last
     // picture stays up; one closed before its end has nothing to say.
     bool verdictSaid = false;
-    bool verified = false;
     auto sayVerdict = [&] {
-        verified = player->finish(*game);
-        if (options.verify) std::fputs(report->text().c_str(), stdout);
+        player->finish(*game);
         std::printf("%s\n", player->verdict().c_str());
         std::fflush(stdout);
         verdictSaid = true;
@@ -223,8 +237,7 @@ int main(int argc, char** argv) {
     endSession();
     Shutdown::onLostDisplay({});
 
-    if (player && !verdictSaid && (options.verify || player->desynchronised())) sayVerdict();
-    if (options.verify) status = verified ? 0 : 1;
+    if (player && !verdictSaid && player->desynchronised()) sayVerdict();
 
     // Only what the player changed in this session is written back, so an
     // option given for one session does not stay.

@@ -28,7 +28,10 @@ std::string describe(const Options& o) {
     if (o.noShake) text += " no-shake";
     if (o.reduceFlashing) text += " reduce-flashing";
     if (!o.replayFile.empty()) text += " replay=" + o.replayFile;
-    if (o.verify) text += " verify";
+    if (o.verify) {
+        text += " verify";
+        for (const std::string& file : o.verifyFiles) text += " " + file;
+    }
     if (o.noRecord) text += " no-record";
     if (o.speedPercent) text += " speed=" + std::to_string(*o.speedPercent);
     if (!o.videoFile.empty()) {
@@ -70,8 +73,12 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
         {{"--replay=run.qmr"}, "play fullscreen=settings replay=run.qmr"},
         {{"--replay=-odd name.qmr"}, "play fullscreen=settings replay=-odd name.qmr"},
         {{"--replay", "./-odd.qmr"}, "play fullscreen=settings replay=./-odd.qmr"},
-        {{"--replay", "a.qmr", "--verify"}, "play fullscreen=settings replay=a.qmr verify"},
-        {{"--verify", "--replay", "a.qmr"}, "play fullscreen=settings replay=a.qmr verify"},
+        {{"--replay", "a.qmr", "--verify"}, "play fullscreen=settings replay=a.qmr verify a.qmr"},
+        {{"--verify", "--replay", "a.qmr"}, "play fullscreen=settings replay=a.qmr verify a.qmr"},
+        // Words that are no option are the replays --verify checks, --replay's first.
+        {{"--verify", "a.qmr", "-", "best"}, "play fullscreen=settings verify a.qmr - best"},
+        {{"b.qmr", "--replay", "a.qmr", "--verify", "c.qmr"},
+         "play fullscreen=settings replay=a.qmr verify a.qmr b.qmr c.qmr"},
         {{"--replay", "a.qmr", "--no-record", "--windowed"},
          "play fullscreen=no replay=a.qmr no-record"},
         {{"--no-shake", "--reduce-flashing", "--fullscreen", "--no-record"},
@@ -83,7 +90,7 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
         {{"--records", "--help"}, "help fullscreen=settings"},
         // The words best and last are left for the program to find; ./best is a file.
         {{"--replay", "best"}, "play fullscreen=settings replay=best"},
-        {{"--replay=last", "--verify"}, "play fullscreen=settings replay=last verify"},
+        {{"--replay=last", "--verify"}, "play fullscreen=settings replay=last verify last"},
         {{"--replay", "./best"}, "play fullscreen=settings replay=./best"},
         {{"--speed", "50"}, "play fullscreen=settings speed=50"},
         {{"--speed=70"}, "play fullscreen=settings speed=70"},
@@ -136,8 +143,11 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
         {{"--replay="}, "quillmarsh: option '--replay' needs a file name"},
         {{"--replay", ""}, "quillmarsh: option '--replay' needs a file name"},
         {{"--replay", "a", "--replay", "b"}, "quillmarsh: option '--replay' given twice"},
-        {{"--verify"}, "quillmarsh: option '--verify' needs --replay FILE"},
-        {{"--verify", "--no-record"}, "quillmarsh: option '--verify' needs --replay FILE"},
+        {{"--verify"}, "quillmarsh: option '--verify' needs a replay: --verify FILE... or --replay FILE --verify"},
+        {{"--verify", "--no-record"},
+         "quillmarsh: option '--verify' needs a replay: --verify FILE... or --replay FILE --verify"},
+        {{"--verify", "a.qmr", "--bogus"}, "quillmarsh: unknown option '--bogus'"},
+        {{"--verify", "a.qmr", "--records"}, "quillmarsh: option '--records' does not go with --verify"},
         {{"--fullscreen=yes"}, "quillmarsh: option '--fullscreen' takes no value"},
         {{"--help=me"}, "quillmarsh: option '--help' takes no value"},
         {{"--records", "--rebuild-records"}, "quillmarsh: options '--records' and '--rebuild-records' go one at a time"},

@@ -1,20 +1,16 @@
 #!/usr/bin/env bash
 # Records through the real binary: the committed replays (and a damaged one)
-# in a scratch data folder; --rebuild-records proves the victory's score and
-# time and the furthest wave and names the damaged replay; --records shows
-# them without a display; --replay best verifies; --replay last finds the
-# newest; a damaged records file is reported; Ctrl+C leaves the file alone.
+# in a scratch data folder; --rebuild-records, without a display, proves the
+# victory's score and time and the furthest wave and names the damaged
+# replay; --records shows them; --replay best verifies; --replay last finds
+# the newest; a damaged records file is reported; Ctrl+C leaves the file
+# alone.
 # Usage: records.sh PATH_TO_QUILLMARSH (from the repository root).
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
 
-# Runs the game, standard output to $work/run.out; sets status.
-run() {
-  status=0
-  "$game" "$@" >"$work/run.out" 2>"$work/run.err" || status=$?
-  sanitizer_clean "$work/run.err" || fail "$*: sanitizer report"
-}
+# Runs the game without a display, standard output to $work/run.out; sets status.
 run_without_display() {
   status=0
   env -u DISPLAY -u WAYLAND_DISPLAY "$game" "$@" >"$work/run.out" 2>"$work/run.err" || status=$?
@@ -26,11 +22,6 @@ expect_line() {
 
 replays=$XDG_DATA_HOME/quillmarsh/replays
 records=$XDG_DATA_HOME/quillmarsh/records
-
-# The playbacks draw every pass; in the smallest window that takes a third of
-# the time (the sanitizer build is slow), and a replay verifies at any size.
-mkdir -p "$XDG_CONFIG_HOME/quillmarsh"
-printf 'window_width = 100\nwindow_height = 75\n' >"$XDG_CONFIG_HOME/quillmarsh/settings.ini"
 
 # 1. No replays, no records.
 run_without_display --records
@@ -53,13 +44,9 @@ run_without_display --records
 [ "$status" -eq 0 ] || fail "--records before a rebuild: status $status"
 expect_line "quillmarsh --rebuild-records recovers them from the 3 kept replays"
 
+# 3. The rebuild, without a display: one line per replay (standard output is
+# no terminal here).
 run_without_display --rebuild-records
-[ "$status" -eq 1 ] || fail "--rebuild-records without a display: status $status, not 1"
-[ "$(wc -l <"$work/run.out")" -eq 1 ] || fail "--rebuild-records without a display: not one line"
-[ ! -e "$records" ] || fail "a records file was written without a display"
-
-# 3. The rebuild: one line per replay (standard output is no terminal here).
-run --rebuild-records
 [ "$status" -eq 0 ] || { cat "$work/run.out"; fail "--rebuild-records exited with $status"; }
 expect_line "[1/3] 2026-12-14_10-00-00.qmreplay: verified, 2 runs, furthest: wave 4"
 expect_line "[2/3] 2026-12-15_17-30-05.qmreplay: verified, 1 run, furthest: victory, victory: score 1100, time 499 seconds"
@@ -79,27 +66,38 @@ grep -q "rebuild" "$work/run.out" && fail "--records still asks for a rebuild"
 echo "records shown without a display"
 
 # 5. --replay best is the victory and verifies; --replay last is the newest,
-# the damaged one, refused with its name.
-run --replay best --verify
+# the damaged one, refused with its name. Neither needs a display.
+run_without_display --replay best --verify
 [ "$status" -eq 0 ] || { cat "$work/run.out"; fail "--replay best --verify exited with $status"; }
 expect_line "victory at pass 31174: score 1100, time 499 seconds"
 expect_line "replay verified: 31647 passes"
-run --replay last --verify
+run_without_display --replay last --verify
 [ "$status" -eq 2 ] || fail "--replay last (the damaged one) --verify: status $status, not 2"
 expect_line "2026-12-16_01-00-00.qmreplay"
 echo "--replay best verified; --replay last: $(cat "$work/run.out")"
 
-# 6. Ctrl+C during a rebuild: status 130, one line, the records file untouched.
+# 6. Ctrl+C during a rebuild: status 130, a line, the records file untouched.
+# Five hundred copies of the victory take many seconds to check on any
+# machine; the first one's line says the rebuild is under way.
+for n in $(seq 0 499); do
+  cp "$repo_root/tests/replays/victory.qmreplay" \
+     "$replays/$(printf '2026-12-17_%02d-%02d-00' $((n / 60)) $((n % 60))).qmreplay"
+done
 before=$(sha256sum <"$records")
-window_title="Quillmarsh \(rebuilding the records\)" start_game --rebuild-records
+: >"$work/out.txt"
+env -u DISPLAY "$game" --rebuild-records >"$work/out.txt" 2>"$work/err.txt" &
+game_pid=$!
+within "$patience" grep -q '^\[1/503\] ' "$work/out.txt" || fail "the rebuild of 503 replays did not begin"
 kill -INT "$game_pid"
 status=0
 wait "$game_pid" || status=$?
 game_pid=
 [ "$status" -eq 130 ] || { cat "$work/out.txt"; fail "Ctrl+C: status $status, not 130"; }
 grep -q "^stopped: the records file is left as it was$" "$work/out.txt" || { cat "$work/out.txt"; fail "Ctrl+C: no line"; }
+grep -q "^records rebuilt" "$work/out.txt" && fail "Ctrl+C: the rebuild went on to its end"
 [ "$(sha256sum <"$records")" = "$before" ] || fail "Ctrl+C changed the records file"
 ls "$XDG_DATA_HOME/quillmarsh" | grep -q 'records\.' && fail "Ctrl+C left a file beside the records"
+sanitizer_clean "$work/err.txt" || fail "Ctrl+C: sanitizer report"
 echo "Ctrl+C: status 130, records untouched"
 
 # 7. A damaged records file: reported with its name, status 1, left as it is.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Replays through the real binary: every committed replay verifies with the
-# facts it should print; bad files exit with status 2 and one line; a session
+# Replays through the real binary: every committed replay verifies, without a
+# display, with the facts it should print; bad files exit with status 2 and
+# one line; several replays verified at once say a line each; a session
 # played with real key presses leaves a replay that verifies; a data folder
 # that cannot be made costs one line and nothing else; a replay can be watched.
 # Usage: replays.sh PATH_TO_QUILLMARSH (from the repository root).
@@ -13,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
 for replay in "$repo_root"/tests/replays/*.qmreplay; do
   name=$(basename "$replay" .qmreplay)
   status=0
-  timeout 600 "$game" --replay "$replay" --verify >"$work/$name.out" 2>"$work/$name.err" || status=$?
+  timeout 600 env -u DISPLAY "$game" --replay "$replay" --verify >"$work/$name.out" 2>"$work/$name.err" || status=$?
   [ "$status" -eq 0 ] || { cat "$work/$name.out"; fail "$name: --verify exited with $status"; }
   sanitizer_clean "$work/$name.err" || fail "$name: sanitizer report"
   while IFS= read -r line; do
@@ -32,14 +33,36 @@ head -c 100 "$some_replay" >"$bad/truncated.qmreplay"
 printf 'QMREPLAY\377\377' >"$bad/future_format.qmreplay"
 for file in "$bad/missing.qmreplay" "$bad"/*.qmreplay "$bad"; do
   status=0
-  timeout 60 "$game" --replay "$file" --verify >"$work/bad.out" 2>"$work/bad.err" || status=$?
+  timeout 60 env -u DISPLAY "$game" --verify "$file" >"$work/bad.out" 2>"$work/bad.err" || status=$?
   [ "$status" -eq 2 ] || fail "$(basename "$file"): exit status $status, not 2"
   [ "$(wc -l <"$work/bad.out")" -eq 1 ] || { cat "$work/bad.out"; fail "$(basename "$file"): not one line"; }
   sanitizer_clean "$work/bad.err" || fail "$(basename "$file"): sanitizer report"
   echo "bad file $(basename "$file"): $(cat "$work/bad.out")"
 done
 
-# 3. A session played with real key presses is recorded, and verifies.
+# 3. Several at once: a line each, in the order given, naming the file; the
+# status is the worst (1 for one that desynchronises, 2 for one unreadable).
+desynchronised_copy "$some_replay" "$work/changed.qmreplay"
+verify_several() {
+  status=0
+  timeout 600 env -u DISPLAY "$game" --verify "$@" >"$work/several.out" 2>"$work/several.err" || status=$?
+  sanitizer_clean "$work/several.err" || fail "--verify $*: sanitizer report"
+  [ "$(wc -l <"$work/several.out")" -eq $# ] || { cat "$work/several.out"; fail "--verify $*: not a line each"; }
+  local n=0 file
+  for file in "$@"; do
+    n=$((n + 1))
+    [[ "$(sed -n ${n}p "$work/several.out")" == "$file: "* ]] || { cat "$work/several.out"; fail "line $n is not of $file"; }
+  done
+}
+verify_several "$some_replay" "$work/changed.qmreplay"
+[ "$status" -eq 1 ] || fail "a verified and a desynchronised replay: status $status, not 1"
+grep -q "^$some_replay: replay verified: " "$work/several.out" || fail "no verdict of $some_replay"
+grep -q "^$work/changed.qmreplay: replay desynchronised" "$work/several.out" || fail "no desynchronisation of the changed replay"
+verify_several "$bad/truncated.qmreplay" "$some_replay" "$work/changed.qmreplay"
+[ "$status" -eq 2 ] || fail "with an unreadable replay among them: status $status, not 2"
+echo "several at once: $(tr '\n' ';' <"$work/several.out")"
+
+# 4. A session played with real key presses is recorded, and verifies.
 export XDG_DATA_HOME=$work/data
 start_game
 bind_controls a s d w j
@@ -55,7 +78,7 @@ status=0
 grep -q '^replay verified' "$work/played.out" || fail "no verdict line"
 echo "recorded session: $(head -n 1 "$work/played.out"), $(wc -c <"${recorded[0]}") bytes"
 
-# 4. A data folder that cannot be made: the game plays on and says so once.
+# 5. A data folder that cannot be made: the game plays on and says so once.
 : >"$work/not_a_folder"
 export XDG_DATA_HOME=$work/not_a_folder
 start_game

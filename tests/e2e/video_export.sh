@@ -66,16 +66,7 @@ grep -q "^quillmarsh: .*; no video was written$" "$work/out.txt" || fail "a full
 only_files "$work/out" kept.mp4
 
 # A replay whose end does not match: its digest changed.
-python3 - "$replay" "$work/changed.qmreplay" <<'EOF'
-import struct, sys
-data = bytearray(open(sys.argv[1], 'rb').read())
-data[-9] ^= 0x5a  # the digest's last byte, just before the checksum
-checksum = 0xcbf29ce484222325  # FNV-1a of all before it
-for byte in data[:-8]:
-    checksum = ((checksum ^ byte) * 0x100000001b3) & 0xffffffffffffffff
-data[-8:] = struct.pack('<Q', checksum)
-open(sys.argv[2], 'wb').write(data)
-EOF
+desynchronised_copy "$replay" "$work/changed.qmreplay"
 run --replay "$work/changed.qmreplay" --export-video "$work/out/changed.mp4" --to 1
 [ "$status" -eq 1 ] || fail "a replay that does not verify: status $status, not 1"
 grep -q "would show another run; no video was written" "$work/out.txt" ||

@@ -348,3 +348,18 @@ start_stand_in_display() {
   cookie=$(xauth list "$DISPLAY" 2>/dev/null | awk '{print $3; exit}')
   [ -z "$cookie" ] || xauth add ":$stand_in" . "$cookie"
 }
+
+# Writes to $2 the replay $1 with its recorded digest changed, its checksum
+# made good again: a whole, readable replay that desynchronises at its end.
+desynchronised_copy() {
+  python3 - "$1" "$2" <<'EOF'
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+data[-9] ^= 0x5a  # the digest's last byte, just before the checksum
+checksum = 0xcbf29ce484222325  # FNV-1a of all before it
+for byte in data[:-8]:
+    checksum = ((checksum ^ byte) * 0x100000001b3) & 0xffffffffffffffff
+data[-8:] = struct.pack('<Q', checksum)
+open(sys.argv[2], 'wb').write(data)
+EOF
+}

@@ -1,0 +1,41 @@
+#include "ReplayCheck.h"
+
+#include "Game.h"
+#include "Random.h"
+#include "ReplayPlayer.h"
+#include "UnpaintedTarget.h"
+
+#include <memory>
+#include <utility>
+
+namespace ReplayCheck {
+
+// The frame loop's pass without the window: the devices, the update if the
+// replay says so, the draw (it takes random numbers), then the checks.
+Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress) {
+    Random::seed(data.seed);
+    const int speed = data.speedPercent;
+    auto game = std::make_unique<Game>();
+    ReplayPlayer player(std::move(data));
+    ReplayReport report(*game, speed);
+    game->input.devices = &player;
+    UnpaintedTarget unseen;
+    bool updates = true;
+    for (;;) {
+        if (progress && player.pass() % 600 == 0) progress(player.pass());
+        player.beginFrame();
+        if (!player.beginPass(updates)) break;
+        if (updates) game->update();
+        game->draw(unseen);
+        player.afterPass(*game);
+        report.afterPass();
+    }
+    Outcome outcome;
+    outcome.verified = player.finish(*game);
+    outcome.verdict = player.verdict();
+    outcome.facts = report.facts();
+    outcome.report = report.text();
+    return outcome;
+}
+
+}  // namespace ReplayCheck

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ReplayFile.h"
+#include "ReplayReport.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A replay played through the rules alone, to check it: every pass unpainted
+// and unpaced, silent, with no window, display or audio device, far faster
+// than a painted playback and to the same verdict. What --verify and the
+// rebuild of the records need of a replay. The pictures' sizes must be
+// loaded first (Assets::loadForRules(), or loadAll()).
+namespace ReplayCheck {
+
+/// What a replay played to its end showed.
+struct Outcome {
+    bool verified = false;                  ///< every pass as recorded, and the digest at the end
+    std::string verdict;                    ///< ReplayPlayer's verdict line
+    std::vector<ReplayReport::Fact> facts;  ///< what the report noted, in order
+    std::string report;                     ///< the facts as ReplayReport::text() gives them
+};
+
+/// Seeds the generator with the replay's seed, builds a game and plays the
+/// passes of `data` until the replay ends or the game leaves it, calling
+/// `progress` with the passes played so far every 600 passes (from 0).
+Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress = {});
+
+}  // namespace ReplayCheck
