@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "Shutdown.h"
 #include "SoundMix.h"
+#include "UnpaintedTarget.h"
 #include "UserFiles.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -270,6 +271,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     stream.framesPerSecondDen = 1;
     stream.sampleRate = SoundMix::sampleRate;
     sf::RenderTexture picture;
+    UnpaintedTarget unpainted;
     if (!encoder.open(temporary.path, format, stream, error)) fail(1, error);
     else if (!picture.create(kWidth, kHeight)) fail(1, "could not make the picture to draw the passes in");
 
@@ -280,16 +282,23 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     while (status == 0 && player.beginPass(updates)) {
         game->input.devices->beginFrame();
         if (updates) game->update();
-        // Every pass is drawn, the unseen ones too: drawing takes random numbers.
-        picture.clear(GameWindow::paper);
+        // Every pass is drawn, as drawing takes random numbers; only those of
+        // the video are painted. Their sound is mixed all the same: a
+        // segment's sound goes on from what came before it.
+        const std::uint64_t index = player.pass() - 1;
+        const bool inVideo = index >= segment.first && index < segment.end;
         game->view.setViewport(sf::FloatRect(0, 0, 1, 1));
-        game->draw(picture);
-        picture.display();
+        if (inVideo) {
+            picture.clear(GameWindow::paper);
+            game->draw(picture);
+            picture.display();
+        } else {
+            game->draw(unpainted);
+        }
         player.afterPass(*game);
         const std::vector<float>& sound = mix.mixPass();
         if (player.desynchronised()) break;
-        const std::uint64_t index = player.pass() - 1;
-        if (index >= segment.first && index < segment.end) {
+        if (inVideo) {
             const sf::Image frame = picture.getTexture().copyToImage();
             if (!encoder.addFrame(frame.getPixelsPtr(), error) ||
                 !encoder.addSound(sound.data(), sound.size(), error)) {
