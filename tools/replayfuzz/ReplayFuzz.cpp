@@ -1,14 +1,18 @@
 // Feeds damaged replays to the decoder and, when one still decodes, to a
-// playback of its first passes: bit flips, truncations, inserted and deleted
-// bytes, size fields set huge and splices of the committed replays, each
-// sometimes resealed with a correct checksum so the damage reaches the
-// parser behind it. Deterministic from its seed. Run from the repository root
-// (the game's assets are read from there), best in the sanitizer build:
+// playback through the rules alone, to its end: bit flips, truncations,
+// inserted and deleted bytes, size fields set huge and splices of the
+// committed replays, each sometimes resealed with a correct checksum so the
+// damage reaches the parser behind it. Deterministic from its seed. Needs no
+// display. Run from the repository root (the game's pictures are read from
+// there), best in the sanitizer build:
 //
 //   quillmarsh_replay_fuzz [--seconds S] [--iterations N] [--seed K]
 //                          [--passes P] [replay files...]
 //
-// With no files it takes tests/replays/*.qmreplay. Prints one line of totals;
+// A playback goes to the replay's end, or to its 65,536th pass (more than a
+// committed replay holds; a damaged count may claim millions): --passes P
+// sets that bound. With no files it takes
+// tests/replays/*.qmreplay. Prints one line of totals;
 // exits 1 if the decoder broke a promise (an error that is empty or more than
 // one line, or accepted data that does not encode back to the same replay).
 
@@ -16,8 +20,6 @@
 #include "ReplayHarness.h"
 #include "UserFiles.h"
 
-#include <SFML/System/Err.hpp>
-#include <SFML/Window/Context.hpp>
 
 #include <dirent.h>
 
@@ -37,7 +39,7 @@ struct Options {
     double seconds = 0;
     std::uint64_t iterations = 0;
     std::uint64_t seed = 1;
-    std::uint64_t passes = 120;
+    std::uint64_t passes = 65536;
     std::vector<std::string> files;
 };
 
@@ -202,11 +204,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    sf::Context context;
-    // Playbacks run far faster than their sounds play out; the audio
-    // library's complaints about running out of voices are not the fuzz's.
-    std::streambuf* const errors = sf::err().rdbuf(nullptr);
-    Assets::loadAll();
+    Assets::loadForRules();
     PassCanvas canvas(false);
 
     std::mt19937_64 random(options.seed);
@@ -245,18 +243,16 @@ int main(int argc, char** argv) {
         if (result.desyncPass) ++desynced;
     }
     Assets::unloadAll();
-    sf::err().rdbuf(errors);
 
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string within = "within their first " + std::to_string(options.passes) + " passes";
     std::printf("%llu iterations in %.1f s (seed %llu, %zu replays): %llu decoded and played "
-                "(%llu left the replay within their first %llu passes), %llu refused, %llu broken "
-                "promises\n",
+                "(%llu left the replay %s), %llu refused, %llu broken promises\n",
                 static_cast<unsigned long long>(iterations), elapsed,
                 static_cast<unsigned long long>(options.seed), originals.size(),
                 static_cast<unsigned long long>(decoded),
-                static_cast<unsigned long long>(desynced),
-                static_cast<unsigned long long>(options.passes),
+                static_cast<unsigned long long>(desynced), within.c_str(),
                 static_cast<unsigned long long>(iterations - decoded),
                 static_cast<unsigned long long>(broken));
     for (const auto& [kind, count] : refusals)
