@@ -47,7 +47,7 @@ public:
     }
     sf::RenderTarget& target() {
         if (texture) return *texture;
-        return null;
+        return unpainted;
     }
     void display() {
         if (texture) texture->display();
@@ -55,7 +55,7 @@ public:
 
 private:
     std::unique_ptr<sf::RenderTexture> texture;
-    UnpaintedTarget null;
+    UnpaintedTarget unpainted;
 };
 
 /// A Game built from `seed` and recorded pass by pass, its controls set on
@@ -138,8 +138,6 @@ struct PlaybackResult {
     std::uint64_t desyncPass = 0;   ///< 0 when it did not leave the replay
     std::vector<std::string> facts; ///< ReplayReport's lines
     std::uint64_t digest = 0;       ///< GameDigest of the game at the end
-    /// Random numbers drawn in each pass, update and draw together.
-    std::vector<unsigned> drawsPerPass;
     bool ended = false;             ///< the ending had begun
     int score = 0, seconds = 0;     ///< the game's results at the end
 };
@@ -147,14 +145,10 @@ struct PlaybackResult {
 /// Plays `data` back as the frame loop will: seed, build the Game, then pass
 /// after pass until the player says the replay has ended. With `maxPasses`,
 /// it stops there and only says whether the game left the replay before.
-/// `comfort` turns both display options for the player's comfort on.
 inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
-                               std::uint64_t maxPasses = UINT64_MAX, bool comfort = false) {
-    PlaybackResult result;
+                               std::uint64_t maxPasses = UINT64_MAX) {
     Random::seed(data.seed);
     Game game;
-    game.noScreenShake = comfort;
-    game.reducedFlashing = comfort;
     ReplayPlayer player(data);
     game.input.devices = &player;
     ReplayReport report(game, data.speedPercent);
@@ -162,15 +156,14 @@ inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
     for (std::uint64_t n = 0; n < maxPasses; ++n) {
         player.beginFrame();
         if (!player.beginPass(updates)) break;
-        const unsigned long long drawnBefore = Random::drawn();
         if (updates) game.update();
         canvas.target().clear(kReplayClearColour);
         game.draw(canvas.target());
         canvas.display();
-        result.drawsPerPass.push_back(static_cast<unsigned>(Random::drawn() - drawnBefore));
         player.afterPass(game);
         report.afterPass();
     }
+    PlaybackResult result;
     if (player.pass() >= maxPasses && player.pass() < player.passCount()) {
         result.verdict = "stopped after " + std::to_string(player.pass()) + " passes";
     } else {
