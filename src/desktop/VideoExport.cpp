@@ -2,6 +2,7 @@
 
 #include "Assets.h"
 #include "CommandLine.h"
+#include "EncoderModule.h"
 #include "ExportProgress.h"
 #include "Game.h"
 #include "GameWindow.h"
@@ -176,22 +177,27 @@ Segment segmentOf(std::int64_t fromMicroseconds, std::optional<std::int64_t> toM
     return segment;
 }
 
-VideoEncoder::Format formatOf(const std::string& output) {
-    return endsWithWebm(output) ? VideoEncoder::Format::WebM : VideoEncoder::Format::Mp4;
+VideoEncoding::Format formatOf(const std::string& output) {
+    return endsWithWebm(output) ? VideoEncoding::Format::WebM : VideoEncoding::Format::Mp4;
 }
 
 int run(const CommandLine::Options& options, const std::string& replayFile) {
     const bool toVideosFolder = options.videoFile == CommandLine::kVideosFolderWord;
-    const VideoEncoder::Format format = formatOf(options.videoFile);
-    const std::string missing = VideoEncoder::missingEncoder(format);
+    const VideoEncoding::Format format = formatOf(options.videoFile);
+    std::string error;
+    const std::unique_ptr<VideoEncoding> encoder = EncoderModule::make(error);
+    if (!encoder) {
+        std::printf("quillmarsh: %s; no video was written\n", error.c_str());
+        return 1;
+    }
+    const std::string missing = encoder->missing(format);
     if (!missing.empty()) {
         std::printf("quillmarsh: the installed FFmpeg has no '%s' encoder, which a %s video needs\n",
-                    missing.c_str(), format == VideoEncoder::Format::Mp4 ? ".mp4" : ".webm");
+                    missing.c_str(), format == VideoEncoding::Format::Mp4 ? ".mp4" : ".webm");
         return 1;
     }
 
     ReplayData replay;
-    std::string error;
     if (!ReplayFile::load(replayFile, replay, error)) {
         std::printf("%s\n", error.c_str());
         return 2;
@@ -264,15 +270,14 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
         status = failure;
     };
 
-    VideoEncoder encoder;
-    VideoEncoder::Stream stream;
+    VideoEncoding::Stream stream;
     stream.scale = options.videoScale;
     stream.framesPerSecondNum = 60 * speed / 100;  // speeds go by tens: a whole number
     stream.framesPerSecondDen = 1;
     stream.sampleRate = SoundMix::sampleRate;
     sf::RenderTexture picture;
     UnpaintedTarget unpainted;
-    if (!encoder.open(temporary.path, format, stream, error)) fail(1, error);
+    if (!encoder->open(temporary.path, format, stream, error)) fail(1, error);
     else if (!picture.create(kWidth, kHeight)) fail(1, "could not make the picture to draw the passes in");
 
     ExportWindow view(screen);
@@ -300,8 +305,8 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
         if (player.desynchronised()) break;
         if (inVideo) {
             const sf::Image frame = picture.getTexture().copyToImage();
-            if (!encoder.addFrame(frame.getPixelsPtr(), error) ||
-                !encoder.addSound(sound.data(), sound.size(), error)) {
+            if (!encoder->addFrame(frame.getPixelsPtr(), error) ||
+                !encoder->addSound(sound.data(), sound.size(), error)) {
                 fail(1, error);
                 break;
             }
@@ -320,7 +325,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
         std::printf("%s\n", player.verdict().c_str());
         fail(1, "the replay does not play back as it was recorded, so a video of it would show another run");
     }
-    if (status == 0 && !encoder.finish(error)) fail(1, error);
+    if (status == 0 && !encoder->finish(error)) fail(1, error);
     if (status == 0 && !putInPlace(temporary, output, options.overwrite, error)) fail(1, error);
     if (status == 0) {
         const std::string saved = "Video saved: " + output + " (" + std::to_string(framesDone) + " frames, " +

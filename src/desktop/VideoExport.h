@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VideoEncoder.h"
+#include "VideoEncoding.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,7 +38,7 @@ std::uint64_t firstPassAt(std::int64_t microseconds, int speedPercent);
 Segment segmentOf(std::int64_t fromMicroseconds, std::optional<std::int64_t> toMicroseconds,
                   std::uint64_t passCount, int speedPercent);
 /// The format OUT's extension names (any case); `videos` gives MP4.
-VideoEncoder::Format formatOf(const std::string& output);
+VideoEncoding::Format formatOf(const std::string& output);
 
 /// Runs the whole export for `options` of the replay at `replayFile` (best
 /// and last already resolved). Says every failure in one line; returns the

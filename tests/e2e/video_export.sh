@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# --export-video through the real binary: what it refuses before a window
-# opens (status 2), what it refuses before any work (status 1), and that
-# every way an export can end early leaves no file behind: a folder it cannot
-# write in, a full disk, a replay that does not verify, Ctrl+C, a lost
-# display. Then a WebM and the desktop's word `videos`, which writes into the
-# videos folder of user-dirs.dirs.
+# --export-video through the real binary: its encoder a module of its own,
+# what it refuses before a window opens (status 2), what it refuses before
+# any work (status 1), and that every way an export can end early leaves no
+# file behind: a folder it cannot write in, a full disk, a replay that does
+# not verify, Ctrl+C, a lost display. Then a WebM and the desktop's word
+# `videos`, which writes into the videos folder of user-dirs.dirs.
 # Usage: video_export.sh PATH_TO_QUILLMARSH
 set -euo pipefail
 
@@ -27,6 +27,21 @@ only_files() {
   [ "$found" = "$(printf '%s\n' "$@" | sed '/^$/d' | sort | tr '\n' ' ')" ] ||
     fail "$folder holds '$found', not '$*'"
 }
+
+# The encoder is a module of its own, loaded only to write a video: the
+# game's binary links none of FFmpeg's libraries, and without the module an
+# export says so in one line (status 1), leaving nothing.
+if ldd "$game" | grep -E 'lib(avcodec|avformat|avutil|swscale|swresample)\.'; then
+  fail "the game's binary links FFmpeg's libraries"
+fi
+mkdir -p "$work/alone"
+cp "$game" "$work/alone/quillmarsh"
+status=0
+"$work/alone/quillmarsh" --replay "$replay" --export-video "$work/out/alone.mp4" --to 1 >"$work/out.txt" 2>"$work/err.txt" ||
+  status=$?
+[ "$status" -eq 1 ] || fail "no module: status $status, not 1"
+[ "$(wc -l <"$work/out.txt")" -eq 1 ] && grep -q "^quillmarsh: the video encoder could not be loaded (.*quillmarsh-export.so.*); no video was written$" "$work/out.txt" ||
+  fail "no module said $(cat "$work/out.txt")"
 
 # Refused before a window: without a display, a run that went further would
 # say there is none and end with 1.

@@ -1,0 +1,35 @@
+#include "EncoderModule.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace EncoderModule {
+
+std::string path() {
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : "";
+    folder = folder.substr(0, folder.rfind('/') + 1);
+    return folder + "quillmarsh-export.so";
+}
+
+std::unique_ptr<VideoEncoding> make(std::string& error) {
+    static void* module = nullptr;
+    const std::string where = path();
+    if (!module) module = ::dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = ::dlerror();
+        error = "the video encoder could not be loaded (" + std::string(why ? why : where) + ")";
+        return nullptr;
+    }
+    auto makeEncoder = reinterpret_cast<VideoEncoding::MakeEncoder>(::dlsym(module, VideoEncoding::kMakeEncoder));
+    if (!makeEncoder) {
+        error = "the video encoder could not be loaded (" + where + " has no " + VideoEncoding::kMakeEncoder + ")";
+        return nullptr;
+    }
+    return std::unique_ptr<VideoEncoding>(makeEncoder());
+}
+
+}  // namespace EncoderModule
