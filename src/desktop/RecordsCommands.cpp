@@ -167,7 +167,7 @@ int rebuild() {
     Assets::unloadAll();
     if (Shutdown::requested()) {
         std::printf("\nstopped: the records file is left as it was\n");
-        return Shutdown::exitStatus(1);
+        return ReplayChecks::stoppedStatus();
     }
     if (terminal) {
         drawProgressBar(names.size(), names.size(), passesTotal, passesTotal, 0);

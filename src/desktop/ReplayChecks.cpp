@@ -167,6 +167,11 @@ void stopAll(std::vector<Check>& checks) {
 
 }  // namespace
 
+int stoppedStatus() {
+    const int status = Shutdown::exitStatus(1);
+    return status == 0 ? 1 : status;
+}
+
 Result checkOne(const std::string& file, const std::function<void(std::uint64_t)>& progress) {
     Result result;
     ReplayData data;

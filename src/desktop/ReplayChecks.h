@@ -38,6 +38,10 @@ void run(const std::vector<std::string>& files,
          const std::function<void(std::size_t, const Result&)>& done,
          const std::function<void(std::uint64_t)>& progress = {});
 
+/// The exit status of a program whose checks a signal stopped: 130 after
+/// Ctrl+C, 1 after any other (never 0: not everything was checked).
+int stoppedStatus();
+
 /// Checks one file in this process, as each of run()'s processes does.
 Result checkOne(const std::string& file, const std::function<void(std::uint64_t)>& progress = {});
 

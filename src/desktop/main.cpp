@@ -80,7 +80,11 @@ int verifyReplays(std::vector<std::string> files) {
         worst = std::max(worst, result.status);
     });
     Assets::unloadAll();
-    return Shutdown::exitStatus(worst);
+    if (Shutdown::requested()) {
+        std::printf("stopped: not every replay was checked\n");
+        return ReplayChecks::stoppedStatus();
+    }
+    return worst;
 }
 
 }  // namespace

@@ -248,8 +248,6 @@ void loadForRules() {
     }
 }
 
-bool rulesOnly() { return onlyRules; }
-
 bool audioAvailable() { return !silent; }
 
 void forceNoAudioDeviceForTesting(bool force) { forceSilent = force; }

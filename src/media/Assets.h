@@ -61,8 +61,6 @@ void loadAll();
 /// same message). No texture, font or sound: the game runs silent, without
 /// saying so.
 void loadForRules();
-/// Whether the last load was loadForRules().
-bool rulesOnly();
 /// Whether the last loadAll() found an audio device (true before any loadAll()).
 bool audioAvailable();
 /// Test hook: while `force` is true, loadAll() acts as if no audio device
