@@ -24,8 +24,8 @@
 //   quillmarsh_file_fuzz --records|--settings|--recording [--seconds S]
 //                        [--iterations N] [--seed K] [--keep FOLDER]
 //
-// --recording plays the game, from the repository root (its assets) and
-// under a display (its textures).
+// --recording plays the game through the rules alone, from the repository
+// root (its pictures' sizes); it needs no display.
 //
 // Works in a folder made under /tmp and removed at the end. Prints one line of
 // totals, then how often each kind of refusal was given; exits 1 if a reader
@@ -53,8 +53,6 @@
 #include "Settings.h"
 
 #include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/System/Err.hpp>
-#include <SFML/Window/Context.hpp>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -1170,30 +1168,20 @@ Recordings known;
 const char* const kDeathReplay = "tests/replays/death-restart.qmreplay";
 const char* const kVictoryReplay = "tests/replays/victory.qmreplay";
 
-// Played once at start-up, from the repository root, under a display: the
-// Game draws into textures. One session killed after 300, 1500 and 5200
+// Played once at start-up, from the repository root, through the rules alone
+// (no display needed). One session killed after 300, 1500 and 5200
 // passes (a death at 4619 flushed in between), then ended; and another
 // ended right after a chunk, so that its last chunk marks the end alone.
 // The second's chunks start at the same passes as the first's until the
 // death: one spliced in may follow on.
 Corpus recordingCorpus(const std::string& scratch) {
-    // Without one SFML aborts, and the scratch folder would stay behind.
-    if (!std::getenv("DISPLAY")) {
-        removeTree(scratch);
-        std::fprintf(stderr, "--recording plays the game: it needs a display (xvfb-run)\n");
-        std::exit(2);
-    }
     const std::string folder = scratch + "/made";
     ::mkdir(folder.c_str(), 0700);
     Corpus corpus;
     std::string deathSave, problem;
     {
-        sf::Context context;
-        // The sessions run far faster than their sounds play out, and the
-        // music's messages are not the fuzz's.
-        std::streambuf* const errors = sf::err().rdbuf(nullptr);
         OutputTo silenced("/dev/null");
-        Assets::loadAll();
+        Assets::loadForRules();
         try {
             {
                 JournalledSession death(kDeathReplay, folder + "/" + kReplayNames[0] + ".recording");
@@ -1213,7 +1201,6 @@ Corpus recordingCorpus(const std::string& scratch) {
             problem = failure.what();
         }
         Assets::unloadAll();
-        sf::err().rdbuf(errors);
     }
     if (!problem.empty()) {
         removeTree(scratch);
