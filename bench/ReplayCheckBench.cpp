@@ -7,13 +7,13 @@
 //   update_us, draw_us, checks_us  a pass's update, its unpainted draw, and
 //                                  the player's and the report's look at it
 
-#include "Assets.h"
 #include "Game.h"
 #include "Random.h"
 #include "ReplayCheck.h"
 #include "ReplayFile.h"
 #include "ReplayPlayer.h"
 #include "ReplayReport.h"
+#include "RulesOnlyAssets.h"
 #include "UnpaintedTarget.h"
 
 #include <benchmark/benchmark.h>
@@ -25,19 +25,6 @@
 
 namespace {
 
-// The --verify process has the pictures' sizes alone and runs silent; so does
-// the benchmark, while it runs (the shared main loads everything).
-struct RulesOnly {
-    RulesOnly() {
-        Assets::unloadAll();
-        Assets::loadForRules();
-    }
-    ~RulesOnly() {
-        Assets::unloadAll();
-        Assets::loadAll();
-    }
-};
-
 ReplayData victory() {
     ReplayData data;
     std::string error;
@@ -46,7 +33,7 @@ ReplayData victory() {
 }
 
 void checkedReplay(benchmark::State& state) {
-    const RulesOnly rulesOnly;
+    const RulesOnlyAssets rulesOnly;
     const ReplayData data = victory();
     const double playSeconds = static_cast<double>(data.passCount()) / 60.0;
     double seconds = 0;
@@ -63,7 +50,7 @@ void checkedReplay(benchmark::State& state) {
 
 void unpaintedPassParts(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    const RulesOnly rulesOnly;
+    const RulesOnlyAssets rulesOnly;
     const ReplayData data = victory();
     double update = 0, draw = 0, checks = 0;
     std::uint64_t passes = 0;

@@ -2,9 +2,9 @@
 // records' rebuild check them: each file's result comes back in the order
 // given, the same as checking it in this process.
 
-#include "Assets.h"
 #include "ReplayChecks.h"
 #include "ReplayFile.h"
+#include "RulesOnlyAssets.h"
 #include "ScratchFolder.h"
 #include "UserFiles.h"
 
@@ -14,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-// As --verify runs: the pictures' sizes alone, no texture and no sound (the
-// checks' processes must not share the audio device with this one).
-struct RulesOnly {
-    RulesOnly() {
-        Assets::unloadAll();
-        Assets::loadForRules();
-    }
-    ~RulesOnly() {
-        Assets::unloadAll();
-        Assets::loadAll();
-    }
-};
 
 std::string bytesOf(const std::string& path) {
     std::string bytes, error;
@@ -42,7 +29,7 @@ void write(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 TEST(ReplayChecks, GiveEachFileItsOwnResultInTheOrderGiven) {
-    const RulesOnly rulesOnly;
+    const RulesOnlyAssets rulesOnly;
     ScratchFolder scratch;
     const std::string victory = "tests/replays/victory.qmreplay";
     const std::string death = "tests/replays/death-restart.qmreplay";
