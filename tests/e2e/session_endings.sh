@@ -3,9 +3,10 @@
 # SIGTERM, SIGHUP and SIGINT during a run end the session as closing the window
 # does (status 0, 0 and 130): the replay is saved whole and verifies, and no
 # recording is left behind. SIGKILL leaves the recording written as the game
-# went; the next start (here --records, which needs no display) makes it into a
+# went; the next start (here --records, run without a display) makes it into a
 # replay that verifies as interrupted, and the records count its run, as a
-# rebuild of the records does. A torn last chunk is dropped. A lost display (the stand-in display the game is
+# rebuild of the records does, also without a display. A torn last chunk is
+# dropped. A lost display (the stand-in display the game is
 # shown through goes away) saves the replay before the process exits.
 # Usage: session_endings.sh PATH_TO_QUILLMARSH (from the repository root).
 set -euo pipefail
@@ -43,8 +44,9 @@ verifies() {
   grep -q '^wave 1 began at pass' "$work/verify.out" || { cat "$work/verify.out"; fail "no run in $(basename "$1")"; }
 }
 
+# --records, and the recovery of a session cut short before it, need no display.
 runs_counted() {
-  "$game" --records >"$work/records.out" 2>&1 || { cat "$work/records.out"; fail "--records failed"; }
+  env -u DISPLAY "$game" --records >"$work/records.out" 2>&1 || { cat "$work/records.out"; fail "--records failed"; }
   awk '/^runs started/ {print $3}' "$work/records.out"
 }
 
@@ -89,7 +91,7 @@ interrupted_at=$(grep -o 'interrupted at pass [0-9]*' "$work/verify.out") ||
   { cat "$work/verify.out"; fail "SIGKILL: the replay does not say where it was interrupted"; }
 [[ "$recovered" == *"$interrupted_at" ]] || fail "SIGKILL: '$recovered' against '$interrupted_at'"
 # A rebuild of the records plays the interrupted replay and counts its run.
-"$game" --rebuild-records >"$work/rebuild.out" 2>&1 || { cat "$work/rebuild.out"; fail "SIGKILL: --rebuild-records failed"; }
+env -u DISPLAY "$game" --rebuild-records >"$work/rebuild.out" 2>&1 || { cat "$work/rebuild.out"; fail "SIGKILL: --rebuild-records failed"; }
 grep -q "records rebuilt from 1 of 1 replays" "$work/rebuild.out" || { cat "$work/rebuild.out"; fail "SIGKILL: the rebuild did not count the interrupted replay"; }
 [ "$(runs_counted)" = 1 ] || { cat "$work/records.out"; fail "SIGKILL: the rebuilt records do not count the run"; }
 echo "SIGKILL: $recovered"
@@ -98,7 +100,7 @@ echo "SIGKILL: $recovered"
 export XDG_DATA_HOME=$work/data_torn
 mkdir -p "$(replays)"
 head -c -7 "$work/killed.recording" >"$(replays)/$(basename "$recording")"
-"$game" --records >"$work/records.out" 2>&1 || { cat "$work/records.out"; fail "torn: --records failed"; }
+env -u DISPLAY "$game" --records >"$work/records.out" 2>&1 || { cat "$work/records.out"; fail "torn: --records failed"; }
 grep -q "torn last chunk was dropped" "$work/records.out" || { cat "$work/records.out"; fail "torn: not dropped"; }
 verifies "$(only '*.qmreplay')"
 torn_at=$(grep -o 'interrupted at pass [0-9]*' "$work/verify.out")
