@@ -13,6 +13,7 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <list>
@@ -66,6 +67,11 @@ bool silent = false;
 bool forceSilent = false;
 // A video's sound: every call goes to the offline mix, none to the device.
 SoundMix* offlineMix = nullptr;
+
+// The passes each playing track has played since it was started, kept whatever
+// the device does; and whether the sound is held.
+std::map<std::string, std::uint64_t> tracksPlaying;
+bool held = false;
 
 // The volume the game last set on each track, before the music scale: the
 // scale can then change at any time and still give exactly volume * scale.
@@ -164,6 +170,11 @@ void destroyOne(std::map<std::string, T*>& registry, const std::string& name) {
     registry.erase(it);
 }
 
+void stopVoices() {
+    for (sf::Sound* voice : soundPool) delete voice;
+    soundPool.clear();
+}
+
 }  // namespace
 
 Sheet::Sheet(const sf::Texture& texture) : texture(&texture), size(texture.getSize()) {}
@@ -259,11 +270,11 @@ void unloadAll() {
     delete blankTexture;
     blankTexture = nullptr;
     destroyAll(fonts);
-    for (sf::Sound* voice : soundPool) delete voice;
-    soundPool.clear();
+    stopVoices();
     destroyAll(soundBuffers);
     destroyAll(musicTracks);
     trackVolumes.clear();
+    tracksPlaying.clear();
     currentTrack.clear();
 }
 
@@ -318,7 +329,7 @@ void unloadMusic(const std::string& name) {
 
 void playSound(const std::string& name) {
     if (offlineMix) offlineMix->playEffect(name, kDefaultVolume * effectsScale);
-    if (silent) return;
+    if (silent || held) return;
     // A buffer that failed to load plays nothing rather than an empty voice.
     auto it = soundBuffers.find(name);
     if (it != soundBuffers.end()) {
@@ -354,20 +365,22 @@ void playMusic(const std::string& name) {
     currentTrack = trackKnown(name) ? name : "";
     if (!currentTrack.empty()) {
         if (muted) setTrackVolume(name, 0);
-        if (sf::Music* track = deviceTrack(name)) track->play();
+        tracksPlaying[name] = 0;
+        if (sf::Music* track = deviceTrack(name); track && !held) track->play();
         if (offlineMix) offlineMix->playTrack(name);
     }
     // The noise of the game-over screen plays over the track that was on, which
     // stays the one that fades and mutes.
     if (name == "static.ogg") {
-        std::printf("static! setting old prevSong\n");
+        if (!held) std::printf("static! setting old prevSong\n");
         currentTrack = previous;
     }
 }
 
 void stopMusic(const std::string& name) {
     if (!heard() || !trackKnown(name)) return;
-    if (sf::Music* track = deviceTrack(name)) track->stop();
+    tracksPlaying.erase(name);
+    if (sf::Music* track = deviceTrack(name); track && !held) track->stop();
     if (offlineMix) offlineMix->stopTrack(name);
 }
 
@@ -396,6 +409,58 @@ void setVolumeScales(float music, float effects) {
 float musicVolumeScale() { return musicScale; }
 
 float effectsVolumeScale() { return effectsScale; }
+
+MusicState musicState() {
+    MusicState state;
+    for (const auto& [name, passes] : tracksPlaying)
+        state.playing[name] = {passes, trackVolumes.count(name) ? trackVolumes[name] : 0.f};
+    state.current = currentTrack;
+    state.muted = muted;
+    return state;
+}
+
+void musicPassed() {
+    for (auto& entry : tracksPlaying) ++entry.second;
+}
+
+void holdSound() {
+    if (held) return;
+    held = true;
+    for (auto& entry : musicTracks)
+        if (entry.second->getStatus() == sf::Music::Playing) entry.second->pause();
+    stopVoices();
+}
+
+// A track is started before its place is set: the window library seeks a
+// stopped stream and then starts it from the beginning again.
+void resumeSound(double secondsPerPass) {
+    held = false;
+    for (auto& [name, track] : musicTracks) {
+        const auto playing = tracksPlaying.find(name);
+        if (playing == tracksPlaying.end()) {
+            track->stop();
+            continue;
+        }
+        const double length = track->getDuration().asSeconds();
+        double place = static_cast<double>(playing->second) * secondsPerPass;
+        if (length > 0) place = std::fmod(place, length);
+        track->play();
+        track->setPlayingOffset(sf::seconds(static_cast<float>(place)));
+    }
+}
+
+bool soundHeld() { return held; }
+
+void resetMusic() {
+    for (auto& entry : musicTracks) {
+        if (!held) entry.second->stop();
+        setTrackVolume(entry.first, kDefaultVolume);
+    }
+    tracksPlaying.clear();
+    currentTrack.clear();
+    muted = false;
+    stopVoices();
+}
 
 std::size_t soundPoolSize() { return soundPool.size(); }
 

@@ -3,6 +3,8 @@
 #include <SFML/System/Vector2.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace sf {
@@ -103,6 +105,42 @@ bool isMuted();
 void setVolumeScales(float music, float effects);
 float musicVolumeScale();
 float effectsVolumeScale();
+
+/// What the music is, as the game's calls have made it, whatever the device
+/// does: the tracks playing, each with the passes it has played (its place)
+/// and the volume the game set, the current track, and the mute.
+struct MusicState {
+    struct Track {
+        std::uint64_t passesPlayed = 0;
+        float volume = 0;
+        bool operator==(const Track& other) const {
+            return passesPlayed == other.passesPlayed && volume == other.volume;
+        }
+    };
+    std::map<std::string, Track> playing;
+    std::string current;
+    bool muted = false;
+    bool operator==(const MusicState& other) const {
+        return playing == other.playing && current == other.current && muted == other.muted;
+    }
+};
+MusicState musicState();
+/// After every pass: each track playing has played one pass more.
+void musicPassed();
+/// Holds the sound while passes are played that nobody hears (a replay moved
+/// to another pass, or paused): the tracks pause, the effects sounding stop,
+/// and until resumeSound() no effect starts and the music calls change only
+/// musicState(). Holding twice is holding once.
+void holdSound();
+/// Ends the hold: every track musicState() says is playing plays from its
+/// place (its passes at `secondsPerPass` each, around its loop) at its
+/// volume, and the others are stopped.
+void resumeSound(double secondsPerPass);
+/// Whether the sound is held.
+bool soundHeld();
+/// The music as before any game began: every track stopped, at the default
+/// volume, none current, unmuted; the effects sounding stop.
+void resetMusic();
 
 /// Number of voices in the sound pool (playing or not yet swept).
 std::size_t soundPoolSize();

@@ -1,0 +1,56 @@
+#include "ReplayWatch.h"
+
+#include "Assets.h"
+#include "Game.h"
+#include "Random.h"
+#include "ReplayPlayer.h"
+#include "ReplayReport.h"
+#include "UnpaintedTarget.h"
+
+ReplayWatch::ReplayWatch(ReplayData data, Comfort comfort)
+    : replay(std::move(data)), comfort(comfort) {
+    restart();
+}
+
+ReplayWatch::~ReplayWatch() = default;
+
+// As a program that watches the replay begins: the generator seeded, then the
+// game built (its backdrop takes random numbers), then the devices.
+void ReplayWatch::restart() {
+    facts.reset();
+    playback.reset();
+    current.reset();
+    Assets::resetMusic();
+    Random::seed(replay.seed);
+    current = std::make_unique<Game>();
+    current->noScreenShake = comfort.noScreenShake;
+    current->reducedFlashing = comfort.reducedFlashing;
+    playback = std::make_unique<ReplayPlayer>(replay);
+    facts = std::make_unique<ReplayReport>(*current, replay.speedPercent);
+    current->input.devices = playback.get();
+}
+
+void ReplayWatch::afterPass() {
+    playback->afterPass(*current);
+    facts->afterPass();
+    Assets::musicPassed();
+}
+
+// The frame loop's pass, with the picture unpainted.
+void ReplayWatch::moveTo(std::uint64_t next) {
+    Assets::holdSound();
+    if (next < nextPass()) restart();
+    UnpaintedTarget unseen;
+    bool updates = true;
+    while (nextPass() < next) {
+        playback->beginFrame();
+        if (!playback->beginPass(updates)) break;
+        if (updates) current->update();
+        current->draw(unseen);
+        afterPass();
+    }
+}
+
+std::uint64_t ReplayWatch::nextPass() const { return playback->pass() + 1; }
+
+double ReplayWatch::secondsPerPass() const { return 100.0 / (60.0 * replay.speedPercent); }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ReplayFile.h"
+
+#include <cstdint>
+#include <memory>
+
+class Game;
+class ReplayPlayer;
+class ReplayReport;
+
+// A replay being watched, that can be moved to any pass. A pass ahead of the
+// one shown is reached by playing on, a pass behind it by playing the replay
+// again from its first pass; either way the passes in between run through the
+// rules alone, unpainted and unheard, so the game, its random numbers and its
+// music stand exactly as they would had every pass been watched.
+//
+// The frame loop plays the passes it shows through game() and player() as it
+// plays any replay, and calls afterPass() after each.
+class ReplayWatch {
+public:
+    /// The display options a game of the watch is built with.
+    struct Comfort {
+        bool noScreenShake = false;
+        bool reducedFlashing = false;
+    };
+
+    /// Seeds the generator and builds the game for the first pass of `data`.
+    ReplayWatch(ReplayData data, Comfort comfort);
+    ~ReplayWatch();
+    ReplayWatch(const ReplayWatch&) = delete;
+    ReplayWatch& operator=(const ReplayWatch&) = delete;
+
+    /// The game as the passes played so far left it; a move back builds a new one.
+    Game& game() { return *current; }
+    /// Answers the game's queries from the replay.
+    ReplayPlayer& player() { return *playback; }
+    /// The facts of the passes played so far.
+    ReplayReport& report() { return *facts; }
+    /// The replay watched.
+    const ReplayData& data() const { return replay; }
+
+    /// The checks after a pass the frame loop played: the player's, the
+    /// report's and the music's.
+    void afterPass();
+
+    /// Plays unpainted and unheard until pass `next` is the next one to play
+    /// (1 is the first; a `next` past the end stops after the last pass, or
+    /// where the game leaves the replay). The sound stays held; the caller
+    /// resumes it once the pass is shown.
+    void moveTo(std::uint64_t next);
+
+    /// The pass the next pass played will be: the passes played so far, plus one.
+    std::uint64_t nextPass() const;
+    /// How long a pass lasts at the replay's speed, in seconds.
+    double secondsPerPass() const;
+
+private:
+    void restart();
+
+    ReplayData replay;
+    Comfort comfort;
+    std::unique_ptr<Game> current;
+    std::unique_ptr<ReplayPlayer> playback;
+    std::unique_ptr<ReplayReport> facts;
+};
