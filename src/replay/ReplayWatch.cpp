@@ -17,6 +17,7 @@ ReplayWatch::~ReplayWatch() = default;
 // As a program that watches the replay begins: the generator seeded, then the
 // game built (its backdrop takes random numbers), then the devices.
 void ReplayWatch::restart() {
+    taken = false;
     facts.reset();
     playback.reset();
     current.reset();
@@ -39,7 +40,7 @@ void ReplayWatch::afterPass() {
 // The frame loop's pass, with the picture unpainted.
 void ReplayWatch::moveTo(std::uint64_t next) {
     Assets::holdSound();
-    if (next < nextPass()) restart();
+    if (next < nextPass() || taken) restart();
     UnpaintedTarget unseen;
     bool updates = true;
     while (nextPass() < next) {

@@ -50,6 +50,10 @@ public:
     /// resumes it once the pass is shown.
     void moveTo(std::uint64_t next);
 
+    /// The game is no longer the replay's (it was taken over): the next move
+    /// plays the replay again from its first pass, wherever it goes.
+    void leave() { taken = true; }
+
     /// The pass the next pass played will be: the passes played so far, plus one.
     std::uint64_t nextPass() const;
     /// How long a pass lasts at the replay's speed, in seconds.
@@ -63,4 +67,5 @@ private:
     std::unique_ptr<Game> current;
     std::unique_ptr<ReplayPlayer> playback;
     std::unique_ptr<ReplayReport> facts;
+    bool taken = false;
 };

@@ -108,6 +108,9 @@ TEST(AssetFiles, FontCoversTheGamesTextOnAPixelGrid) {
             EXPECT_GT(g.bounds.width * g.bounds.height, 0.f) << "no glyph for '" << *c << "'";
         }
     }
+    // The middle dot between the controls named in a caption.
+    const sf::Glyph& dot = font->getGlyph(0xB7, 8, false);
+    EXPECT_GT(dot.bounds.width * dot.bounds.height, 0.f) << "no glyph for the middle dot";
     // One font pixel per screen pixel at size 8, two at 16, three at 24: a
     // capital is 5 font pixels tall and sits on whole pixels.
     for (unsigned scale = 1; scale <= 3; ++scale) {

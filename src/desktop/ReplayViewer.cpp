@@ -1,0 +1,362 @@
+#include "ReplayViewer.h"
+
+#include "Assets.h"
+#include "Devices.h"
+#include "Game.h"
+#include "Input.h"
+#include "ReplayPlayer.h"
+#include "ReplayWatch.h"
+
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/View.hpp>
+#include <SFML/Window/Keyboard.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const double kMoveSeconds = 5;
+
+std::string keyName(int key) {
+    using K = sf::Keyboard;
+    if (key >= K::A && key <= K::Z) return std::string(1, static_cast<char>('A' + key - K::A));
+    if (key >= K::Num0 && key <= K::Num9) return std::string(1, static_cast<char>('0' + key - K::Num0));
+    if (key >= K::Numpad0 && key <= K::Numpad9) return "Numpad " + std::to_string(key - K::Numpad0);
+    if (key >= K::F1 && key <= K::F15) return "F" + std::to_string(key - K::F1 + 1);
+    switch (key) {
+        case K::Escape: return "Escape";
+        case K::LControl: return "Left Ctrl";
+        case K::LShift: return "Left Shift";
+        case K::LAlt: return "Left Alt";
+        case K::LSystem: return "Left Super";
+        case K::RControl: return "Right Ctrl";
+        case K::RShift: return "Right Shift";
+        case K::RAlt: return "Right Alt";
+        case K::RSystem: return "Right Super";
+        case K::Menu: return "Menu";
+        case K::LBracket: return "(";
+        case K::RBracket: return ")";
+        case K::Semicolon: return "Semicolon";
+        case K::Comma: return ",";
+        case K::Period: return ".";
+        case K::Quote: return "'";
+        case K::Slash: return "/";
+        case K::Backslash: return "Backslash";
+        case K::Tilde: return "Tilde";
+        case K::Equal: return "Equal";
+        case K::Hyphen: return "-";
+        case K::Space: return "Space";
+        case K::Enter: return "Enter";
+        case K::Backspace: return "Backspace";
+        case K::Tab: return "Tab";
+        case K::PageUp: return "Page Up";
+        case K::PageDown: return "Page Down";
+        case K::End: return "End";
+        case K::Home: return "Home";
+        case K::Insert: return "Insert";
+        case K::Delete: return "Delete";
+        case K::Add: return "Numpad +";
+        case K::Subtract: return "Numpad -";
+        case K::Multiply: return "Numpad Multiply";
+        case K::Divide: return "Numpad /";
+        case K::Left: return "Left arrow";
+        case K::Right: return "Right arrow";
+        case K::Up: return "Up arrow";
+        case K::Down: return "Down arrow";
+        case K::Pause: return "Pause";
+        default: return "key " + std::to_string(key);
+    }
+}
+
+std::string gamepadName(const JoyBinding& binding) {
+    static const char* const axes[] = {"X", "Y", "Z", "R", "U", "V", "PovX", "PovY"};
+    if (!binding.isAxis) return "button " + std::to_string(binding.button);
+    const std::string axis = binding.axis >= 0 && binding.axis < 8 ? axes[binding.axis] : std::to_string(binding.axis);
+    return "axis " + axis + (binding.positive ? "+" : "-");
+}
+
+void fill(sf::RenderTarget& target, float x, float y, float w, float h, sf::Color colour) {
+    sf::RectangleShape box({w, h});
+    box.setPosition(x, y);
+    box.setFillColor(colour);
+    target.draw(box);
+}
+
+void write(sf::RenderTarget& target, const std::string& utf8, float x, float y, sf::Color colour) {
+    const sf::Font* font = Assets::getDefaultFont();
+    if (!font) return;
+    sf::Text text(sf::String::fromUtf8(utf8.begin(), utf8.end()), *font, 8);
+    text.setPosition(x, y);
+    text.setFillColor(colour);
+    target.draw(text);
+}
+
+}  // namespace
+
+ReplayViewer::ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices, Tries tries)
+    : watched(watch), moments(std::move(timeline)), devices(devices), tries(std::move(tries)) {}
+
+Game& ReplayViewer::game() { return watched.game(); }
+
+bool ReplayViewer::onKeyPressed(const sf::Event::KeyEvent& key) {
+    using K = sf::Keyboard;
+    if (where == Stage::Live) {
+        if (key.code != K::F5) return false;
+        const Input& input = game().input;
+        if (!input.useJoystick && std::count(input.keyBinding.begin(), input.keyBinding.end(), K::F5))
+            return false;
+        tryAgain();
+        return true;
+    }
+    if (where != Stage::Watching) return false;
+    const std::uint64_t shown = passShown();
+    switch (key.code) {
+        case K::Space:
+            if (isPaused) {
+                isPaused = false;
+                if (!ended()) holding = false;
+                if (moveTarget == 0 && !holding) Assets::resumeSound(watched.secondsPerPass());
+            } else {
+                pausing = true;
+            }
+            showPlace();
+            return true;
+        case K::Left:
+            moveTo(shown > passesFor(kMoveSeconds) ? shown - passesFor(kMoveSeconds) : 1);
+            return true;
+        case K::Right:
+            moveTo(shown + passesFor(kMoveSeconds));
+            return true;
+        case K::PageUp: {
+            std::uint64_t target = 1;
+            for (const ReplayTimeline::WaveStart& start : moments.waveStarts)
+                if (start.pass < shown) target = start.pass;
+            moveTo(target);
+            return true;
+        }
+        case K::PageDown:
+            for (const ReplayTimeline::WaveStart& start : moments.waveStarts) {
+                if (start.pass > shown) {
+                    moveTo(start.pass);
+                    break;
+                }
+            }
+            return true;
+        case K::Home:
+            moveTo(1);
+            return true;
+        case K::Comma:
+            if (isPaused && shown > 1) moveTo(shown - 1);
+            return true;
+        case K::Period:
+            if (isPaused) moveTo(shown + 1);
+            return true;
+        case K::Enter:
+            if (key.alt) return false;
+            // A replay playing is taken over at the next pass, whose picture
+            // can then be held; a held one at the pass it shows.
+            if (holding && moveTarget == 0)
+                takeOver();
+            else
+                takingOver = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ReplayViewer::moveTo(std::uint64_t pass) {
+    moveTarget = std::clamp<std::uint64_t>(pass, 1, watched.data().passCount());
+    showPlace();
+}
+
+bool ReplayViewer::takeOver() {
+    takingOver = false;
+    const Game& shownGame = watched.game();
+    const Input& input = shownGame.input;
+    bool begun = false;
+    if (shownGame.titleActive) {
+        std::printf("Take over refused: the replay's controls are not bound yet at this pass.\n");
+    } else if (input.useJoystick && !devices.isJoystickConnected(static_cast<unsigned>(input.joystickId))) {
+        std::printf("Take over refused: the replay's gamepad %d is not connected.\n", input.joystickId);
+    } else if (watched.player().desynchronised()) {
+        std::printf("Take over refused: the game left the replay at this pass.\n");
+    } else if (tries.begin && tries.begin(passShown())) {
+        begun = true;
+        takeoverPass = passShown();
+        watched.leave();
+        where = Stage::Countdown;
+        countdown = kCountdownFrames;
+        isPaused = false;
+        moveTarget = 0;
+        Assets::holdSound();
+    }
+    std::fflush(stdout);
+    return begun;
+}
+
+void ReplayViewer::tryAgain() {
+    if (tries.end) tries.end();
+    where = Stage::Watching;
+    moveTarget = takeoverPass;
+    takingOver = true;
+}
+
+bool ReplayViewer::ended() const {
+    const ReplayPlayer& player = watched.player();
+    return player.desynchronised() || player.pass() >= watched.data().passCount();
+}
+
+bool ReplayViewer::playPass(const std::function<void(bool)>& paintPass, bool shown) {
+    ReplayPlayer& player = watched.player();
+    bool updates = true;
+    player.beginFrame();
+    if (!player.beginPass(updates)) return false;
+    if (updates) game().update();
+    paintPass(shown);
+    watched.afterPass();
+    return true;
+}
+
+void ReplayViewer::playFrame(sf::RenderWindow& window, bool fastForward,
+                             const std::function<void(bool)>& paintPass,
+                             const std::function<void()>& replayEnded) {
+    if (placeFrames > 0 && !isPaused) --placeFrames;
+    if (where == Stage::Countdown) {
+        drawHeld(window);
+        if (--countdown == 0) {
+            where = Stage::Live;
+            holding = false;
+            Assets::resumeSound(watched.secondsPerPass());
+        }
+        return;
+    }
+    bool played = false;
+    if (moveTarget != 0) {
+        watched.moveTo(moveTarget);
+        moveTarget = 0;
+        played = playPass(paintPass, true);
+    } else if (holding) {
+        drawHeld(window);
+        return;
+    } else {
+        const int passes = fastForward ? 4 : 1;
+        for (int pass = 0; pass < passes && !ended(); ++pass) {
+            const bool last = pass == passes - 1 || watched.player().pass() + 1 >= watched.data().passCount();
+            played = playPass(paintPass, last) || played;
+        }
+    }
+    if (!played) {
+        drawHeld(window);
+        return;
+    }
+    if (pausing) {
+        pausing = false;
+        isPaused = true;
+    }
+    if (isPaused || takingOver || ended()) {
+        hold(window);
+        Assets::holdSound();
+    } else {
+        holding = false;
+        if (Assets::soundHeld()) Assets::resumeSound(watched.secondsPerPass());
+    }
+    if (takingOver) takeOver();
+    if (ended() && !endSaid) {
+        endSaid = true;
+        if (replayEnded) replayEnded();
+    }
+}
+
+void ReplayViewer::hold(sf::RenderWindow& window) {
+    const sf::Vector2u size = window.getSize();
+    if (held.getSize() != size && !held.create(size.x, size.y)) return;
+    held.update(window);
+    holding = true;
+}
+
+void ReplayViewer::drawHeld(sf::RenderWindow& window) {
+    window.clear(sf::Color::Black);
+    if (!holding) return;
+    const sf::Vector2u size = window.getSize();
+    window.setView(sf::View(sf::FloatRect(0, 0, static_cast<float>(size.x), static_cast<float>(size.y))));
+    sf::Sprite picture(held);
+    picture.setScale(static_cast<float>(size.x) / held.getSize().x, static_cast<float>(size.y) / held.getSize().y);
+    window.draw(picture);
+}
+
+bool ReplayViewer::holdsPicture() const { return holding; }
+
+sf::Image ReplayViewer::heldPicture() const { return held.copyToImage(); }
+
+std::uint64_t ReplayViewer::passShown() const { return watched.player().pass(); }
+
+std::uint64_t ReplayViewer::passesFor(double seconds) const {
+    return static_cast<std::uint64_t>(std::llround(seconds / watched.secondsPerPass()));
+}
+
+int ReplayViewer::waveShown() const {
+    int wave = 0;
+    for (const ReplayTimeline::WaveStart& start : moments.waveStarts)
+        if (start.pass <= passShown()) wave = start.wave;
+    return wave;
+}
+
+// Over the game's picture, in its own 400x300: a band along the bottom with
+// the time, the wave and the bar; the countdown's caption in the middle.
+void ReplayViewer::drawPlace(sf::RenderTarget& window, const sf::FloatRect& viewport) {
+    const bool placeShown = where == Stage::Watching && (isPaused || placeFrames > 0 || moveTarget != 0);
+    if (!placeShown && where != Stage::Countdown) return;
+    sf::View view(sf::FloatRect(0, 0, 400, 300));
+    view.setViewport(viewport);
+    window.setView(view);
+    if (where == Stage::Countdown) {
+        fill(window, 40, 118, 320, 46, sf::Color(0, 0, 0, 190));
+        write(window, "Your turn from this pass. Your controls:", 50, 124, sf::Color::White);
+        write(window, controlsCaption(game().input), 50, 136, sf::Color(0, 255, 255));
+        fill(window, 50, 152, 300.f * countdown / kCountdownFrames, 4, sf::Color(0, 255, 255));
+        return;
+    }
+    const double perPass = watched.secondsPerPass();
+    const std::uint64_t length = std::max<std::uint64_t>(watched.data().passCount(), 1);
+    fill(window, 0, 272, 400, 28, sf::Color(0, 0, 0, 190));
+    const int wave = waveShown();
+    const std::string waveText = wave == 0 ? "before wave 1" : wave == 10 ? "the boss" : "wave " + std::to_string(wave);
+    write(window, std::string(isPaused ? "Paused  " : "") + clock(passShown() * perPass) + " / " +
+                      clock(static_cast<double>(length) * perPass) + "   " + waveText,
+          8, 275, sf::Color::White);
+    const float left = 8, width = 384, top = 288;
+    fill(window, left, top, width, 4, sf::Color(90, 90, 90));
+    fill(window, left, top, width * static_cast<float>(passShown()) / length, 4, sf::Color(0, 255, 255));
+    for (const ReplayTimeline::WaveStart& start : moments.waveStarts) {
+        const float x = left + width * static_cast<float>(start.pass) / length;
+        fill(window, std::floor(x), top - 2, 1, 8, start.wave == 10 ? sf::Color(255, 0, 0) : sf::Color::White);
+    }
+}
+
+std::string ReplayViewer::controlsCaption(const Input& input) {
+    static const char* const names[] = {"Left", "Down", "Right", "Jump", "Shoot"};
+    std::string caption;
+    for (int control : {0, 2, 3, 4, 1}) {
+        if (!caption.empty()) caption += " \u00b7 ";
+        caption += std::string(names[control]) + " ";
+        if (input.useJoystick)
+            caption += gamepadName(input.joyBinding[static_cast<std::size_t>(control)]);
+        else
+            caption += keyName(input.keyBinding[static_cast<std::size_t>(control)]);
+    }
+    return caption;
+}
+
+std::string ReplayViewer::clock(double seconds) {
+    const long whole = std::max(0L, static_cast<long>(seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
