@@ -119,13 +119,26 @@ int rebuild() {
         return 0;
     }
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    std::vector<std::string> files;
+    // A taken-over replay is a practice run: it counts in no record, so it is
+    // left out before anything is checked.
+    std::vector<std::string> files, checked;
+    std::size_t practice = 0;
     std::uint64_t passesTotal = 0;
     for (const std::string& name : names) {
-        files.push_back(folder + "/" + name);
         ReplayData data;
         std::string error;
-        if (ReplayFile::load(files.back(), data, error)) passesTotal += data.passCount();
+        const bool read = ReplayFile::load(folder + "/" + name, data, error);
+        if (read && data.takenOver()) {
+            ++practice;
+            if (!terminal)
+                std::printf("%s: left out: taken over at pass %llu from %s, it counts in no record\n",
+                            name.c_str(), static_cast<unsigned long long>(data.takeover.pass),
+                            data.takeover.source.c_str());
+            continue;
+        }
+        if (read) passesTotal += data.passCount();
+        files.push_back(folder + "/" + name);
+        checked.push_back(name);
     }
 
     Assets::loadForRules();
@@ -135,7 +148,7 @@ int rebuild() {
     const auto start = std::chrono::steady_clock::now();
     auto drawBar = [&] {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        if (terminal) drawProgressBar(told, names.size(), passesPlayed, passesTotal, elapsed.count());
+        if (terminal) drawProgressBar(told, checked.size(), passesPlayed, passesTotal, elapsed.count());
     };
     drawBar();
     ReplayChecks::run(
@@ -147,7 +160,7 @@ int rebuild() {
             } else if (!result.outcome.verified) {
                 outcome = "not counted: " + result.outcome.verdict;
             } else {
-                const std::vector<Records::Run> runs = Records::runsOf(result.outcome.facts, names[i]);
+                const std::vector<Records::Run> runs = Records::runsOf(result.outcome.facts, checked[i]);
                 for (const Records::Run& run : runs) records.add(result.speedPercent, run);
                 outcome = summary(runs);
                 ++counted;
@@ -155,8 +168,8 @@ int rebuild() {
             told = i + 1;
             // On a terminal only the replays left out get a line of their own.
             if (!terminal || outcome.rfind("not counted", 0) == 0)
-                std::printf("%s[%zu/%zu] %s: %s\n", terminal ? "\r\033[K" : "", i + 1, names.size(),
-                            names[i].c_str(), outcome.c_str());
+                std::printf("%s[%zu/%zu] %s: %s\n", terminal ? "\r\033[K" : "", i + 1, checked.size(),
+                            checked[i].c_str(), outcome.c_str());
             std::fflush(stdout);
             drawBar();
         },
@@ -170,7 +183,7 @@ int rebuild() {
         return ReplayChecks::stoppedStatus();
     }
     if (terminal) {
-        drawProgressBar(names.size(), names.size(), passesTotal, passesTotal, 0);
+        drawProgressBar(checked.size(), checked.size(), passesTotal, passesTotal, 0);
         std::printf("\n");
     }
 
@@ -188,13 +201,17 @@ int rebuild() {
     }
     records.everyReplayCounted = true;
     // Every kept replay was gone through; one that could not be counted now
-    // never will be, so it must not stop pruning either.
-    records.countedThrough = names.back();
+    // never will be, so it must not stop pruning either. Taken-over replays
+    // leave the records as they would be without them.
+    if (!checked.empty()) records.countedThrough = checked.back();
     if (!RecordsFile::write(path, records, error)) {
         std::printf("Records are not written: %s\n", error.c_str());
         return 1;
     }
-    std::printf("records rebuilt from %zu of %zu replays, in %s\n", counted, names.size(), path.c_str());
+    std::printf("records rebuilt from %zu of %zu replays", counted, checked.size());
+    if (practice > 0)
+        std::printf(" (%zu taken over, left out)", practice);
+    std::printf(", in %s\n", path.c_str());
     std::fputs(records.table().c_str(), stdout);
     return 0;
 }

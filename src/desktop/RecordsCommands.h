@@ -19,7 +19,8 @@ bool findNamedReplay(std::string& file);
 
 /// --rebuild-records: checks every kept replay through the rules alone, as
 /// --verify does, several at once and with no display, and writes the
-/// records from those that verify, at the very end and atomically. Shows its
+/// records from those that verify, at the very end and atomically; a
+/// taken-over replay is left out unchecked, as it counts in no record. Shows its
 /// progress; Ctrl+C stops it with status 130 and the records file untouched.
 /// The exit status: 0, or 1 when it could not write.
 int rebuild();

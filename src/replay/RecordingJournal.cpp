@@ -17,9 +17,14 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', 'M', 'R', 'E', 'C', 'O', 'R', 'D'};
 constexpr std::uint16_t kFormat = 1;
+// A session taken over from a replay: its header names the takeover, and its
+// first chunk holds every pass taken over.
+constexpr std::uint16_t kFormatTakenOver = 2;
 // A chunk's size field, then its checksum after the payload.
 constexpr std::size_t kChunkFrame = 4 + 8;
-// No chunk the game writes comes near this; a larger size is damage.
+// No chunk the game writes comes near this; a larger size is damage. The
+// first chunk of a taken-over session holds a whole replay's worth of passes,
+// and may be as large as a replay.
 constexpr std::uint64_t kMaxChunkBytes = 1u << 20;
 constexpr std::uint8_t kSessionOver = 1;
 
@@ -27,14 +32,19 @@ using Bytes::putLittle;
 using Bytes::putVarint;
 
 std::string header(const std::string& version, std::uint16_t rules, std::uint8_t speed,
-                   std::uint32_t seed) {
+                   std::uint32_t seed, const ReplayTakeover& takeover) {
     std::string out(kMagic, sizeof kMagic);
-    putLittle(out, kFormat, 2);
+    putLittle(out, takeover.pass > 0 ? kFormatTakenOver : kFormat, 2);
     out.push_back(static_cast<char>(version.size()));
     out += version;
     putLittle(out, rules, 2);
     out.push_back(static_cast<char>(speed));
     putLittle(out, seed, 4);
+    if (takeover.pass > 0) {
+        putVarint(out, takeover.pass);
+        out.push_back(static_cast<char>(takeover.source.size()));
+        out += takeover.source;
+    }
     putLittle(out, ReplayFile::fnv1a(out.data(), out.size()), 8);
     return out;
 }
@@ -58,7 +68,8 @@ RecordingJournal::~RecordingJournal() {
 }
 
 // The file is made under a name no reader looks at, locked, given its header
-// and only then renamed into place: a reader never finds it unlocked.
+// (and a taken-over session the passes it took over) and only then renamed
+// into place: a reader never finds it unlocked, nor without those passes.
 bool RecordingJournal::start(const std::string& path, std::string& error) {
     std::string temporary;
     fd = UserFiles::makeTemporary(path, temporary);
@@ -66,8 +77,10 @@ bool RecordingJournal::start(const std::string& path, std::string& error) {
         error = "cannot write in the folder of " + path + ": " + std::strerror(errno);
         return false;
     }
-    const std::string bytes = header(ReplayFile::gameVersion(), ReplayFile::kRulesVersion,
-                                     recorder.speedPercent(), recorder.seed());
+    std::string bytes = header(ReplayFile::gameVersion(), ReplayFile::kRulesVersion,
+                               recorder.speedPercent(), recorder.seed(), recorder.takeover());
+    std::uint32_t takenKinds = 0;
+    if (recorder.takeover().pass > 0) bytes += nextChunk(false, takenKinds);
     const bool made = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && UserFiles::writeAll(fd, bytes) &&
                       ::fdatasync(fd) == 0 && ::fchmod(fd, 0644) == 0 &&
                       ::rename(temporary.c_str(), path.c_str()) == 0;
@@ -81,6 +94,10 @@ bool RecordingJournal::start(const std::string& path, std::string& error) {
     UserFiles::flushFolderOf(path);
     filePath = path;
     goodSize = bytes.size();
+    if (recorder.takeover().pass > 0) {
+        chunkedPasses = recorder.passCount();
+        chunkedKinds = takenKinds;
+    }
     syncer = std::thread(&RecordingJournal::syncLoop, this);
     return true;
 }
@@ -114,19 +131,37 @@ void RecordingJournal::discard() {
     UserFiles::flushFolderOf(filePath);
 }
 
-// first pass, first kind, new kinds, runs, digest, facts, flags.
 bool RecordingJournal::writeChunk(bool sessionOver) {
+    std::uint32_t newKinds = 0;
+    const std::string chunk = nextChunk(sessionOver, newKinds);
+    if (!UserFiles::writeAll(fd, chunk)) {
+        giveUp(std::strerror(errno));
+        return false;
+    }
+    goodSize += chunk.size();
+    chunkedPasses = recorder.passCount();
+    chunkedKinds += newKinds;
+    chunkedFacts = report.facts().size();
+    return true;
+}
+
+// first pass, first kind, new kinds, runs, digest, facts, flags. A taken-over
+// session's chunks carry no facts: the records count none of its runs, and
+// its report need not number its passes from the replay's first.
+std::string RecordingJournal::nextChunk(bool sessionOver, std::uint32_t& newKindCount) const {
     std::vector<std::string> newKinds;
     std::vector<ReplayRun> runs;
     recorder.passesSince(chunkedPasses, chunkedKinds, newKinds, runs);
+    newKindCount = static_cast<std::uint32_t>(newKinds.size());
     std::string payload;
     putVarint(payload, chunkedPasses);
     putVarint(payload, chunkedKinds);
     ReplayFile::putPasses(payload, newKinds, runs);
     putLittle(payload, GameDigest::of(game), 8);
     const std::vector<ReplayReport::Fact>& facts = report.facts();
-    putVarint(payload, facts.size() - chunkedFacts);
-    for (std::size_t i = chunkedFacts; i < facts.size(); ++i) {
+    const std::size_t factsFrom = recorder.takeover().pass > 0 ? facts.size() : chunkedFacts;
+    putVarint(payload, facts.size() - factsFrom);
+    for (std::size_t i = factsFrom; i < facts.size(); ++i) {
         const ReplayReport::Fact& fact = facts[i];
         payload.push_back(static_cast<char>(fact.kind));
         putVarint(payload, fact.pass);
@@ -140,15 +175,7 @@ bool RecordingJournal::writeChunk(bool sessionOver) {
     putLittle(chunk, payload.size(), 4);
     chunk += payload;
     putLittle(chunk, ReplayFile::fnv1a(chunk.data(), chunk.size()), 8);
-    if (!UserFiles::writeAll(fd, chunk)) {
-        giveUp(std::strerror(errno));
-        return false;
-    }
-    goodSize += chunk.size();
-    chunkedPasses = recorder.passCount();
-    chunkedKinds += static_cast<std::uint32_t>(newKinds.size());
-    chunkedFacts = facts.size();
-    return true;
+    return chunk;
 }
 
 // A chunk half written would hide every later one from a reader: the file is
@@ -178,15 +205,17 @@ std::uint64_t RecordingJournal::Contents::passCount() const { return ReplayFile:
 std::string RecordingJournal::Contents::replayBytes() const {
     const std::uint64_t digest = checkpoints.empty() ? 0 : checkpoints.back().digest;
     return ReplayFile::encode(gameVersion, rulesVersion, speedPercent, seed, kinds, runs, digest,
-                              !sessionOver, sessionOver ? std::vector<ReplayCheckpoint>() : checkpoints);
+                              !sessionOver, sessionOver ? std::vector<ReplayCheckpoint>() : checkpoints,
+                              takeover);
 }
 
 namespace {
 
 // One chunk's payload, checked against what came before it; false when it
-// does not follow on from it (damaged, or out of order).
+// does not follow on from it (damaged, or out of order) or does not reach
+// pass `atLeast`.
 bool readChunk(Bytes::Reader in, RecordingJournal::Contents& contents, std::uint64_t passes,
-               std::uint64_t& chunkPasses) {
+               std::uint64_t atLeast, std::uint64_t& chunkPasses) {
     std::uint32_t firstPass = 0, firstKind = 0, kindCount = 0, runCount = 0, factCount = 0;
     if (!in.varint(firstPass) || firstPass != passes || !in.varint(firstKind) ||
         firstKind != contents.kinds.size() || !in.varint(kindCount) || kindCount > in.left() / 2)
@@ -209,7 +238,7 @@ bool readChunk(Bytes::Reader in, RecordingJournal::Contents& contents, std::uint
             return false;
         chunkPasses += run.count;
     }
-    if (passes + chunkPasses > ReplayFile::kMaxPasses) return false;
+    if (passes + chunkPasses > ReplayFile::kMaxPasses || passes + chunkPasses < atLeast) return false;
     std::uint64_t digest = 0;
     if (!in.little(digest, 8) || !in.varint(factCount) || factCount > in.left() / 5) return false;
     std::vector<ReplayReport::Fact> facts(factCount);
@@ -260,17 +289,27 @@ bool RecordingJournal::read(const std::string& bytes, Contents& contents, std::s
         error = "the recording is truncated: it ends inside its header";
         return false;
     }
-    const std::size_t headerSize = sizeof kMagic + 2 + 1 + versionLength + 2 + 1 + 4;
+    std::uint32_t takeoverPass = 0;
+    std::uint8_t sourceLength = 0;
+    std::string source;
+    if (format == kFormatTakenOver &&
+        (!in.varint(takeoverPass) || !in.byte(sourceLength) || !in.bytes(source, sourceLength))) {
+        error = "the recording is truncated: it ends inside its header";
+        return false;
+    }
+    const std::size_t headerSize = static_cast<std::size_t>(
+        in.position() - reinterpret_cast<const unsigned char*>(bytes.data()));
     if (!in.little(checksum, 8) || checksum != ReplayFile::fnv1a(bytes.data(), headerSize)) {
         error = "the recording is damaged: its header's checksum does not match";
         return false;
     }
-    if (format != kFormat) {
-        error = "a recording of format " + std::to_string(format) + "; this Quillmarsh reads format " +
-                std::to_string(kFormat);
+    if (format != kFormat && format != kFormatTakenOver) {
+        error = "a recording of format " + std::to_string(format) + "; this Quillmarsh reads formats " +
+                std::to_string(kFormat) + " and " + std::to_string(kFormatTakenOver);
         return false;
     }
-    if (!ReplayFile::isGameVersion(version) || !ReplayFile::isGameSpeed(speed)) {
+    if (!ReplayFile::isGameVersion(version) || !ReplayFile::isGameSpeed(speed) ||
+        (format == kFormatTakenOver && (takeoverPass == 0 || !ReplayFile::isSourceName(source)))) {
         error = "the recording is damaged: its header is malformed";
         return false;
     }
@@ -278,17 +317,23 @@ bool RecordingJournal::read(const std::string& bytes, Contents& contents, std::s
     contents.rulesVersion = static_cast<std::uint16_t>(rules);
     contents.speedPercent = speed;
     contents.seed = static_cast<std::uint32_t>(seed);
+    contents.takeover.pass = takeoverPass;
+    contents.takeover.source = source;
 
     std::uint64_t passes = 0;
     std::size_t wholeBytes = headerSize + 8;
     while (!in.done() && !contents.sessionOver) {
         const unsigned char* chunkStart = in.position();
         std::uint64_t size = 0, sum = 0, chunkPasses = 0;
-        if (!in.little(size, 4) || size > kMaxChunkBytes || in.left() < size + 8) break;
+        // A taken-over session's first chunk holds all it took over.
+        const bool first = contents.chunks == 0;
+        const std::uint64_t most = first && takeoverPass > 0 ? ReplayFile::kMaxFileBytes : kMaxChunkBytes;
+        const std::uint64_t atLeast = first ? takeoverPass : 0;
+        if (!in.little(size, 4) || size > most || in.left() < size + 8) break;
         Bytes::Reader payload = in.take(static_cast<std::size_t>(size));
         in.little(sum, 8);
         if (sum != ReplayFile::fnv1a(chunkStart, static_cast<std::size_t>(4 + size))) break;
-        if (!readChunk(payload, contents, passes, chunkPasses)) break;
+        if (!readChunk(payload, contents, passes, atLeast, chunkPasses)) break;
         passes += chunkPasses;
         ++contents.chunks;
         wholeBytes += static_cast<std::size_t>(kChunkFrame + size);

@@ -16,8 +16,10 @@ class ReplayRecorder;
 // A session's recording written down as it plays, so that a crash, a kill or
 // a power cut loses at most the last second of it: a header, then
 // append-only chunks of at most kChunkPasses passes, each with a checksum,
-// the game's digest after its last pass and the facts of its passes. The
-// layout is described in docs/replays.md.
+// the game's digest after its last pass and the facts of its passes. A
+// session taken over from a replay names the takeover in its header, and its
+// first chunk, written before the file takes its name, holds every pass it
+// took over. The layout is described in docs/replays.md.
 //
 // The file is locked (flock) while its session writes it, so that a reader
 // never takes a recording still under way for an unfinished one. It is
@@ -38,8 +40,10 @@ public:
     RecordingJournal(const RecordingJournal&) = delete;
     RecordingJournal& operator=(const RecordingJournal&) = delete;
 
-    /// Creates the recording at `path`, locked, with its header on the disk.
-    /// False, with why in `error`, when it cannot.
+    /// Creates the recording at `path`, locked, with its header on the disk,
+    /// and for a recorder that took a replay over, a first chunk of the passes
+    /// so far with the game's digest now: call it before the first pass of
+    /// the session's own. False, with why in `error`, when it cannot.
     bool start(const std::string& path, std::string& error);
     /// After every pass: writes a chunk once kChunkPasses passes are pending.
     void afterPass();
@@ -66,7 +70,8 @@ public:
         std::vector<std::string> kinds;            ///< each pass kind's bytes
         std::vector<ReplayRun> runs;               ///< adjacent runs of one kind joined
         std::vector<ReplayCheckpoint> checkpoints; ///< one at the end of each chunk of passes
-        std::vector<ReplayReport::Fact> facts;
+        std::vector<ReplayReport::Fact> facts;     ///< none for a taken-over session
+        ReplayTakeover takeover;   ///< where the session was taken over; pass 0 if it was not
         bool sessionOver = false;  ///< its last chunk is the session's last
         std::size_t chunks = 0;
         std::size_t droppedBytes = 0;  ///< bytes after the last whole chunk
@@ -82,6 +87,9 @@ public:
 
 private:
     bool writeChunk(bool sessionOver);
+    // The next chunk's bytes, of the passes not yet written; `newKinds` gets
+    // the number of pass kinds it brings.
+    std::string nextChunk(bool sessionOver, std::uint32_t& newKinds) const;
     void giveUp(const std::string& why);
     void syncLoop();
 

@@ -1,5 +1,6 @@
 #include "RecordsFile.h"
 
+#include "ReplayFile.h"
 #include "ReplayStore.h"
 #include "UserFiles.h"
 
@@ -57,15 +58,19 @@ bool RecordsFile::update(const std::string& path, const std::string& replaysFold
     // A replay with its recording beside it is counted from that recording:
     // by its session while it plays, or by the next start if it was cut short.
     auto recorded = [&](const std::string& name) { return ReplayStore::hasRecording(replaysFolder, name); };
+    // A taken-over replay has no run to count, and its session writes no records.
+    auto uncounted = [&](const std::string& name) {
+        return name != ownReplay && !recorded(name) && !ReplayFile::isTakenOver(replaysFolder + "/" + name);
+    };
     if (loaded.state != State::Read) {
         // Replays from before these records may hold runs they do not count.
         for (const std::string& name : replays)
-            if (name != ownReplay && !recorded(name)) records.everyReplayCounted = false;
+            if (uncounted(name)) records.everyReplayCounted = false;
     } else if (!records.countedThrough.empty()) {
         // A replay newer than the last one counted, not this session's: its
         // session never wrote its runs here (a failed write, a killed process).
         for (const std::string& name : replays)
-            if (name != ownReplay && !recorded(name) && ReplayStore::older(records.countedThrough, name))
+            if (ReplayStore::older(records.countedThrough, name) && uncounted(name))
                 records.everyReplayCounted = false;
     }
     // What was counted of a session matters only while its recording is there.

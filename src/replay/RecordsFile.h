@@ -39,7 +39,8 @@ public:
     /// every replay only if the replays folder holds none but `ownReplay`.
     /// Records that hold a replay newer than the one they counted through,
     /// other than `ownReplay`, no longer count every replay; they then count
-    /// through `ownReplay` when it is the newer.
+    /// through `ownReplay` when it is the newer. A taken-over replay, which
+    /// is never counted, is never one of those replays.
     /// False when nothing was written; `message` then holds what went wrong,
     /// one line per problem (a file moved aside is one too).
     static bool update(const std::string& path, const std::string& replaysFolder,

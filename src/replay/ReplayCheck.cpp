@@ -12,7 +12,8 @@ namespace ReplayCheck {
 
 // The frame loop's pass without the window: the devices, the update if the
 // replay says so, the draw (it takes random numbers), then the checks.
-Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress) {
+Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress,
+             const std::function<void(const Game&, std::uint64_t pass)>& afterPass) {
     Random::seed(data.seed);
     const int speed = data.speedPercent;
     auto game = std::make_unique<Game>();
@@ -29,6 +30,7 @@ Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress
         game->draw(unseen);
         player.afterPass(*game);
         report.afterPass();
+        if (afterPass) afterPass(*game, player.pass());
     }
     Outcome outcome;
     outcome.verified = player.finish(*game);

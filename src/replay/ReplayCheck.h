@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class Game;
+
 // A replay played through the rules alone, to check it: every pass unpainted
 // and unpaced, silent, with no window, display or audio device, far faster
 // than a painted playback and to the same verdict. What --verify and the
@@ -25,7 +27,10 @@ struct Outcome {
 
 /// Seeds the generator with the replay's seed, builds a game and plays the
 /// passes of `data` until the replay ends or the game leaves it, calling
-/// `progress` with the passes played so far every 600 passes (from 0).
-Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress = {});
+/// `progress` with the passes played so far every 600 passes (from 0), and
+/// `afterPass` with the game and the pass's number (from 1, as ReplayReport
+/// counts) once each pass is played and drawn. Either may be empty.
+Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress = {},
+             const std::function<void(const Game&, std::uint64_t pass)>& afterPass = {});
 
 }  // namespace ReplayCheck

@@ -3,7 +3,9 @@
 #include "Bytes.h"
 #include "UserFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -97,15 +99,32 @@ bool parseInterruption(Reader& in, std::uint64_t passes, ReplayData& data, std::
         }
         checkpoint.pass = previous = pass;
     }
-    if (!in.done()) {
-        error = "the replay is damaged: its stream does not end where its header says";
+    return true;
+}
+
+// Format 4's end: the pass the session was taken over at, 1 to the last,
+// and the name of the replay it was taken over from.
+bool parseTakeover(Reader& in, std::uint64_t passes, ReplayData& data, std::string& error) {
+    std::uint32_t pass = 0;
+    std::uint8_t length = 0;
+    std::string source;
+    if (!in.varint(pass) || !in.byte(length) || !in.bytes(source, length) || !isSourceName(source)) {
+        error = "the replay is damaged: its takeover mark is malformed";
         return false;
     }
+    if (pass == 0 || pass > passes) {
+        error = "the replay is damaged: it says it was taken over at pass " + std::to_string(pass) +
+                " of its " + std::to_string(passes);
+        return false;
+    }
+    data.takeover.pass = pass;
+    data.takeover.source = source;
     return true;
 }
 
 // The stream and the digest: everything the payload holds after the seed;
-// in format 3, the interruption mark and the checkpoints after them.
+// from format 3, the interruption mark and the checkpoints after them; in
+// format 4, the takeover after those.
 bool parseStream(Reader& in, std::uint64_t format, ReplayData& data, std::string& error) {
     std::uint32_t kindCount = 0;
     // A pass kind takes at least two bytes: its length and its flags.
@@ -162,6 +181,11 @@ bool parseStream(Reader& in, std::uint64_t format, ReplayData& data, std::string
     }
     data.digest = digest;
     if (format >= 3 && !parseInterruption(in, passes, data, error)) return false;
+    if (format >= 4 && !parseTakeover(in, passes, data, error)) return false;
+    if (!in.done()) {
+        error = "the replay is damaged: its stream does not end where its header says";
+        return false;
+    }
     return true;
 }
 
@@ -173,6 +197,36 @@ bool isGameVersion(const std::string& version) {
     bool printable = !version.empty() && version.size() <= kMaxVersionLength;
     for (char c : version) printable = printable && c > ' ' && c < 127;
     return printable;
+}
+
+bool isSourceName(const std::string& name) {
+    bool fits = !name.empty() && name.size() <= kMaxSourceLength && name != "." && name != "..";
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        fits = fits && byte >= ' ' && byte != 127 && byte != '/';
+    }
+    return fits;
+}
+
+std::string sourceNameOf(const std::string& fileName) {
+    std::string name = fileName.substr(fileName.rfind('/') + 1);
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < ' ' || byte == 127) c = '?';
+    }
+    name.resize(std::min(name.size(), kMaxSourceLength));
+    return isSourceName(name) ? name : "?";
+}
+
+bool isTakenOver(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char bytes[sizeof kMagic + 2];
+    const ssize_t got = ::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+    return got == static_cast<ssize_t>(sizeof bytes) &&
+           std::string(bytes, sizeof kMagic) == std::string(kMagic, sizeof kMagic) &&
+           static_cast<unsigned char>(bytes[8]) == kFormatTakenOver && bytes[9] == 0;
 }
 
 std::uint64_t passCount(const std::vector<ReplayRun>& runs) {
@@ -209,13 +263,15 @@ std::string encode(const std::string& version, std::uint16_t rulesVersion,
                    std::uint8_t speedPercent, std::uint32_t seed,
                    const std::vector<std::string>& passKinds, const std::vector<ReplayRun>& runs,
                    std::uint64_t digest, bool interrupted,
-                   const std::vector<ReplayCheckpoint>& checkpoints) {
-    const bool formatThree = interrupted || !checkpoints.empty();
+                   const std::vector<ReplayCheckpoint>& checkpoints, const ReplayTakeover& takeover) {
+    const std::uint16_t format = takeover.pass > 0                        ? kFormatTakenOver
+                                 : interrupted || !checkpoints.empty() ? kFormatInterrupted
+                                                                       : kFormatUninterrupted;
     std::string payload;
     putLittle(payload, seed, 4);
     putPasses(payload, passKinds, runs);
     putLittle(payload, digest, 8);
-    if (formatThree) {
+    if (format >= kFormatInterrupted) {
         payload.push_back(interrupted ? 1 : 0);
         putVarint(payload, checkpoints.size());
         for (const ReplayCheckpoint& checkpoint : checkpoints) {
@@ -223,9 +279,14 @@ std::string encode(const std::string& version, std::uint16_t rulesVersion,
             putLittle(payload, checkpoint.digest, 8);
         }
     }
+    if (format >= kFormatTakenOver) {
+        putVarint(payload, takeover.pass);
+        payload.push_back(static_cast<char>(takeover.source.size()));
+        payload += takeover.source;
+    }
 
     std::string out(kMagic, sizeof kMagic);
-    putLittle(out, formatThree ? kFormatVersion : kFormatUninterrupted, 2);
+    putLittle(out, format, 2);
     out.push_back(static_cast<char>(version.size()));
     out += version;
     putLittle(out, rulesVersion, 2);
@@ -241,7 +302,7 @@ std::string encode(const ReplayData& data) {
     kinds.reserve(data.kinds.size());
     for (const ReplayPass& pass : data.kinds) kinds.push_back(encodePass(pass));
     return encode(data.gameVersion, data.rulesVersion, data.speedPercent, data.seed, kinds,
-                  data.runs, data.digest, data.interrupted, data.checkpoints);
+                  data.runs, data.digest, data.interrupted, data.checkpoints, data.takeover);
 }
 
 bool decodePass(const std::string& bytes, ReplayPass& pass, std::string& problem) {

@@ -53,6 +53,18 @@ struct ReplayCheckpoint {
     }
 };
 
+/// Where a replay was taken over: the player pressed Enter while watching
+/// another replay and played on from that pass. Its first `pass` passes are
+/// the other replay's.
+struct ReplayTakeover {
+    std::uint64_t pass = 0;  ///< the last pass played from the other replay; 0: not taken over
+    std::string source;      ///< the other replay's file name, without its folder
+
+    bool operator==(const ReplayTakeover& other) const {
+        return pass == other.pass && source == other.source;
+    }
+};
+
 namespace ReplayFile {
 
 /// The version of the game's rules: what a pass does with the answers it is
@@ -77,6 +89,12 @@ struct ReplayData {
     bool interrupted = false;
     /// The digests at the chunk ends of an interrupted session, by pass.
     std::vector<ReplayCheckpoint> checkpoints;
+    /// Where the session was taken over from another replay; pass 0 when it
+    /// was played from its first pass. A taken-over run counts in no record.
+    ReplayTakeover takeover;
+
+    /// Was the session taken over from another replay?
+    bool takenOver() const { return takeover.pass > 0; }
 
     /// Number of passes the runs add up to.
     std::uint64_t passCount() const;
@@ -86,11 +104,17 @@ namespace ReplayFile {
 
 /// The first eight bytes of every replay.
 constexpr char kMagic[8] = {'Q', 'M', 'R', 'E', 'P', 'L', 'A', 'Y'};
-/// The layout this program writes; it reads this one and the ones before.
-/// Format 3 is format 2 with an interruption mark and checkpoints after the
-/// digest: only an interrupted replay needs it, so every other replay is
-/// still written in format 2, which earlier releases read.
-constexpr std::uint16_t kFormatVersion = 3;
+/// The newest layout this program writes; it reads this one and the ones
+/// before. Format 3 is format 2 with an interruption mark and checkpoints
+/// after the digest; format 4 is format 3 with the takeover after them. Each
+/// replay is written in the oldest format that holds it, so one that is
+/// neither taken over nor interrupted is still format 2, which earlier
+/// releases read.
+constexpr std::uint16_t kFormatVersion = 4;
+/// The layout of a taken-over replay.
+constexpr std::uint16_t kFormatTakenOver = 4;
+/// The layout of an interrupted replay that is not taken over.
+constexpr std::uint16_t kFormatInterrupted = 3;
 /// The layout of a replay that is not interrupted.
 constexpr std::uint16_t kFormatUninterrupted = 2;
 /// The rules version of every format-1 file: only Quillmarsh 1.0.0 wrote them.
@@ -99,6 +123,8 @@ constexpr std::uint16_t kFormatOneRules = 1;
 constexpr const char* kFormatOneGameVersion = "1.0.0";
 /// Longest game version string a file may carry.
 constexpr std::size_t kMaxVersionLength = 32;
+/// Longest name of the replay a taken-over one names (a file name's limit).
+constexpr std::size_t kMaxSourceLength = 255;
 /// Most passes a replay may hold (about 19 days at 60 passes a second).
 constexpr std::uint64_t kMaxPasses = 100000000;
 /// Largest file load() reads.
@@ -143,6 +169,20 @@ std::string encodePass(const ReplayPass& pass);
 /// printable characters, no spaces)?
 bool isGameVersion(const std::string& version);
 
+/// Is `name` a replay's name a takeover may carry (1 to kMaxSourceLength
+/// bytes, no control character, no '/', not "." or "..")? Bytes above 127
+/// are allowed: a file name may be UTF-8.
+bool isSourceName(const std::string& name);
+
+/// `fileName` made into a name a takeover may carry: the folder before it
+/// dropped, control characters made '?', cut to kMaxSourceLength bytes.
+std::string sourceNameOf(const std::string& fileName);
+
+/// Does the file at `path` begin as a taken-over replay does (its header
+/// names format 4)? Reads its first bytes only; a file that cannot be read
+/// is not.
+bool isTakenOver(const std::string& path);
+
 /// Passes that `runs` add up to.
 std::uint64_t passCount(const std::vector<ReplayRun>& runs);
 
@@ -157,12 +197,14 @@ void putPasses(std::string& out, const std::vector<std::string>& passKinds,
                const std::vector<ReplayRun>& runs);
 
 /// The whole file, from pass kinds already in their bytes (encodePass). With
-/// `interrupted` or any checkpoint it is written in format 3.
+/// a takeover it is written in format 4, else with `interrupted` or any
+/// checkpoint in format 3, else in format 2.
 std::string encode(const std::string& gameVersion, std::uint16_t rulesVersion,
                    std::uint8_t speedPercent, std::uint32_t seed,
                    const std::vector<std::string>& passKinds, const std::vector<ReplayRun>& runs,
                    std::uint64_t digest, bool interrupted = false,
-                   const std::vector<ReplayCheckpoint>& checkpoints = {});
+                   const std::vector<ReplayCheckpoint>& checkpoints = {},
+                   const ReplayTakeover& takeover = {});
 /// The whole file of `data`.
 std::string encode(const ReplayData& data);
 

@@ -67,7 +67,8 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
         return false;
     }
     const std::uint64_t passes = contents.passCount();
-    if (passes == 0) return true;  // cut short before its first second: nothing to keep
+    // Cut short before its first second (of its own, if taken over): nothing to keep.
+    if (passes <= contents.takeover.pass) return true;
 
     // A replay the session saved itself is kept when it holds as much: the
     // session was over, or cut short after its last save.
@@ -80,19 +81,26 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
         }
     }
 
-    const std::vector<Records::Run> runs = Records::runsOf(contents.facts, replay);
-    std::string message;
+    // A taken-over run counts in no record: the records are not even read.
     std::size_t added = 0;
-    const bool counted = RecordsFile::update(recordsPath, folder, replay, [&](Records& records) {
-        const auto known = records.sessionRunsCounted.find(replay);
-        const std::size_t already = known == records.sessionRunsCounted.end() ? 0 : known->second;
-        for (std::size_t i = already; i < runs.size(); ++i, ++added) records.add(contents.speedPercent, runs[i]);
-        records.sessionRunsCounted[replay] = std::max(already, runs.size());
-    }, message);
-    if (!message.empty()) std::printf("%s\n", message.c_str());
-    if (!counted) return false;
+    if (contents.takeover.pass == 0) {
+        const std::vector<Records::Run> runs = Records::runsOf(contents.facts, replay);
+        std::string message;
+        const bool counted = RecordsFile::update(recordsPath, folder, replay, [&](Records& records) {
+            const auto known = records.sessionRunsCounted.find(replay);
+            const std::size_t already = known == records.sessionRunsCounted.end() ? 0 : known->second;
+            for (std::size_t i = already; i < runs.size(); ++i, ++added) records.add(contents.speedPercent, runs[i]);
+            records.sessionRunsCounted[replay] = std::max(already, runs.size());
+        }, message);
+        if (!message.empty()) std::printf("%s\n", message.c_str());
+        if (!counted) return false;
+    }
 
     removeTemporariesOf(replayPath);
+    const std::string takenOver =
+        contents.takeover.pass == 0 ? ""
+                                    : ", taken over at pass " + std::to_string(contents.takeover.pass) +
+                                          " from " + contents.takeover.source;
     if (savedWhole) {
         // Only the last records write was lost.
         if (added > 0)
@@ -100,15 +108,15 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
                         added == 1 ? "run" : "runs", replay.c_str());
     } else if (contents.sessionOver) {
         // Over, but its replay was never saved whole (a full disk at the end).
-        std::printf("Recovered a session's replay from its recording: %s, %llu passes (%s of play)\n",
+        std::printf("Recovered a session's replay from its recording: %s, %llu passes (%s of play)%s\n",
                     replayPath.c_str(), static_cast<unsigned long long>(passes),
-                    playTime(passes, contents.speedPercent).c_str());
+                    playTime(passes, contents.speedPercent).c_str(), takenOver.c_str());
     } else {
         std::printf("Recovered a session cut short: %s, %llu passes (%s of play), interrupted at "
-                    "pass %llu%s\n",
+                    "pass %llu%s%s\n",
                     replayPath.c_str(), static_cast<unsigned long long>(passes),
                     playTime(passes, contents.speedPercent).c_str(),
-                    static_cast<unsigned long long>(passes),
+                    static_cast<unsigned long long>(passes), takenOver.c_str(),
                     contents.droppedBytes > 0 ? "; its torn last chunk was dropped" : "");
     }
     return true;

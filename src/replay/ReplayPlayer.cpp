@@ -137,5 +137,9 @@ bool ReplayPlayer::finish(const Game& game) {
         verdictText += ", and " + std::to_string(nextCheckpoint) +
                        " checkpoints; interrupted at pass " + std::to_string(passNumber);
     }
+    if (replay.takenOver()) {
+        verdictText += ", taken over at pass " + std::to_string(replay.takeover.pass) + " from " +
+                       replay.takeover.source;
+    }
     return true;
 }

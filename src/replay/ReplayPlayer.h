@@ -48,7 +48,8 @@ public:
     /// What differed, with the pass number; empty while nothing did.
     const std::string& problem() const { return problemText; }
     /// One line after finish(): "replay verified: ..." (ending in
-    /// "interrupted at pass N" for an interrupted replay) or "replay
+    /// "interrupted at pass N" for an interrupted replay, then ", taken over
+    /// at pass N from SOURCE" for a taken-over one) or "replay
     /// desynchronised at pass ...".
     const std::string& verdict() const { return verdictText; }
 

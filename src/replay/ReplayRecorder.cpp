@@ -8,6 +8,47 @@
 ReplayRecorder::ReplayRecorder(Devices& devices, std::uint32_t seed, std::uint8_t speedPercent)
     : devices(devices), seedValue(seed), speed(speedPercent), open(1024) {}
 
+// The source's runs up to `passes`, its kinds numbered afresh in the order
+// they are first used: what recording those passes would have stored. The
+// last pass is taken back out of the runs and left open.
+ReplayRecorder::ReplayRecorder(Devices& devices, const ReplayData& source, std::uint64_t passes,
+                               const std::string& sourceName)
+    : ReplayRecorder(devices, source.seed, source.speedPercent) {
+    std::uint64_t left = std::min(passes, source.passCount());
+    if (left == 0) return;
+    takeoverMark.pass = left;
+    takeoverMark.source = ReplayFile::sourceNameOf(sourceName);
+    this->passes = left;
+    for (const ReplayRun& run : source.runs) {
+        if (left == 0) break;
+        const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(run.count, left));
+        left -= count;
+        std::string bytes = ReplayFile::encodePass(source.kinds[run.kind]);
+        auto found = kindIndex.find(bytes);
+        if (found == kindIndex.end()) {
+            found = kindIndex.emplace(bytes, static_cast<std::uint32_t>(kinds.size())).first;
+            kinds.push_back(std::move(bytes));
+        }
+        if (!runs.empty() && runs.back().kind == found->second)
+            runs.back().count += count;
+        else
+            runs.push_back(ReplayRun{found->second, count});
+    }
+
+    const std::uint32_t last = runs.back().kind;
+    if (--runs.back().count == 0) runs.pop_back();
+    const std::string& lastBytes = kinds[last];
+    if (lastBytes.size() > open.size()) open.resize(lastBytes.size());
+    std::memcpy(open.data(), lastBytes.data(), lastBytes.size());
+    used = lastBytes.size();
+    // A kind first asked in the last pass is not stored until that pass closes.
+    const bool stored = std::any_of(runs.begin(), runs.end(), [&](const ReplayRun& run) { return run.kind == last; });
+    if (!stored) {
+        kindIndex.erase(kinds.back());
+        kinds.pop_back();
+    }
+}
+
 void ReplayRecorder::beginFrame() { devices.beginFrame(); }
 
 void ReplayRecorder::beginPass(bool updates) {
@@ -138,5 +179,5 @@ std::string ReplayRecorder::encodeWith(const std::vector<std::string>& passKinds
                                        const std::vector<ReplayRun>& passRuns,
                                        std::uint64_t digest) const {
     return ReplayFile::encode(ReplayFile::gameVersion(), ReplayFile::kRulesVersion, speed,
-                              seedValue, passKinds, passRuns, digest);
+                              seedValue, passKinds, passRuns, digest, false, {}, takeoverMark);
 }

@@ -24,6 +24,15 @@ public:
     /// `seed` is the value the game's generator was seeded with before the
     /// Game was built; `speedPercent` the game speed the session is paced at.
     ReplayRecorder(Devices& devices, std::uint32_t seed, std::uint8_t speedPercent = 100);
+    /// Records a session taken over from the replay `source` after its pass
+    /// `passes`: holds that replay's first `passes` passes (and its seed and
+    /// speed) as if it had recorded them itself, the last of them still open,
+    /// so that the next beginPass() begins pass `passes` + 1; encode() marks
+    /// the file as taken over there from `sourceName` (a file name; any
+    /// folder before it is dropped). `passes` beyond the replay's end stops
+    /// at its end; 0 is a session of the replay's seed that nobody took over.
+    ReplayRecorder(Devices& devices, const ReplayData& source, std::uint64_t passes,
+                   const std::string& sourceName);
 
     /// Forwards to the wrapped devices (the real ones take their snapshot).
     void beginFrame() override;
@@ -56,6 +65,9 @@ public:
     std::uint32_t seed() const { return seedValue; }
     /// The game speed given at construction, in percent.
     std::uint8_t speedPercent() const { return speed; }
+    /// Where the session was taken over from another replay; pass 0 when it
+    /// was not. A taken-over session counts in no record.
+    const ReplayTakeover& takeover() const { return takeoverMark; }
 
 private:
     void note(ReplayQuery::Kind kind, std::uint32_t first, std::uint32_t second,
@@ -71,6 +83,7 @@ private:
     std::uint32_t seedValue;
     std::uint8_t speed;
     std::uint64_t passes = 0;
+    ReplayTakeover takeoverMark;
 
     // The open pass's bytes, written in place: used bytes, then spare room.
     mutable std::vector<unsigned char> open;

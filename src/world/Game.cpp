@@ -30,7 +30,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kCountdownFrames = 180;
 constexpr int kDeathFrames = 120;
 constexpr float kRandMax = 32767.f;
 

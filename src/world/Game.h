@@ -100,7 +100,9 @@ public:
     std::vector<Entity*> entities;
     std::vector<sf::Vector2f> backdropPoints;
     std::vector<sf::Vector2f> spawnMarkers;
-    int waveCountdown = 180;
+    /// The frames of the countdown before each wave, and of its banner's bar.
+    static constexpr int kCountdownFrames = 180;
+    int waveCountdown = kCountdownFrames;
     int waveFrame = 0;
     int waveIndex = 0;
     bool waveSpawnsDone = false;

@@ -196,11 +196,11 @@ const BadFile kBadFiles[] = {
     {"LaterFormat",
      [] {
          std::string bytes = withVersion("2.4.1");
-         putLittle(bytes, 8, 4, 2);
+         putLittle(bytes, 8, 5, 2);
          return bytes;
      },
-     "written by Quillmarsh 2.4.1 in replay format 4; Quillmarsh " + kOurs +
-         " reads replay formats 1 to 3"},
+     "written by Quillmarsh 2.4.1 in replay format 5; Quillmarsh " + kOurs +
+         " reads replay formats 1 to 4"},
     {"OtherRulesVersion",
      [] {
          ReplayData data = sample();
