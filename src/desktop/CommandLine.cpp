@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "GameSpeed.h"
+#include "VideoExport.h"
 
 #ifndef QUILLMARSH_VERSION
 #error "QUILLMARSH_VERSION is set from the CMake project version"
@@ -61,6 +62,16 @@ std::int64_t digitsOf(const std::string& text, std::size_t most) {
     return number;
 }
 
+// The stage --practice takes: 1 to 9 for those waves, 10 for the boss; 0 for
+// anything else.
+int stageOf(const std::string& stage) {
+    if (stage == "boss") return 10;
+    const std::int64_t wave = digitsOf(stage, 1);
+    return wave >= 1 && wave <= 9 ? static_cast<int>(wave) : 0;
+}
+
+const std::string kTimeForm = "seconds (95, 95.5) or minutes and seconds (1:35)";
+
 }  // namespace
 
 const char* const kVideosFolderWord = "videos";
@@ -94,11 +105,17 @@ std::int64_t timeOf(const std::string& when) {
     return seconds * 1000000 + micro;
 }
 
+std::uint64_t passShownAt(std::int64_t microseconds, int speedPercent) {
+    // The video's passes are counted from 0.
+    return VideoExport::firstPassAt(microseconds, speedPercent) + 1;
+}
+
 Options parse(int argc, const char* const* argv) {
     Options options;
     bool help = false, version = false, replayGiven = false, speedGiven = false;
     bool showRecords = false, rebuildRecords = false;
     bool videoGiven = false, fromGiven = false, toGiven = false, scaleGiven = false;
+    bool takeOverGiven = false, practiceGiven = false;
     std::vector<std::string> others;
     std::string error;
     auto fail = [&](const std::string& what) {
@@ -122,7 +139,8 @@ Options parse(int argc, const char* const* argv) {
                            name == "--no-record" || name == "--replay" || name == "--speed" ||
                            name == "--records" || name == "--rebuild-records" ||
                            name == "--export-video" || name == "--from" || name == "--to" ||
-                           name == "--scale" || name == "--overwrite";
+                           name == "--scale" || name == "--overwrite" || name == "--take-over" ||
+                           name == "--practice";
         if (!known) {
             if (startsWith(argument, "-") && argument != "-") {
                 fail("unknown option " + shown(name));
@@ -132,7 +150,8 @@ Options parse(int argc, const char* const* argv) {
             continue;
         }
         const bool takesValue = name == "--replay" || name == "--speed" || name == "--export-video" ||
-                                name == "--from" || name == "--to" || name == "--scale";
+                                name == "--from" || name == "--to" || name == "--scale" ||
+                                name == "--take-over" || name == "--practice";
         if (hasInlineValue && !takesValue) {
             fail("option " + shown(name) + " takes no value");
             break;
@@ -187,19 +206,26 @@ Options parse(int argc, const char* const* argv) {
                 break;
             }
             options.videoFile = file;
-        } else if (name == "--from" || name == "--to") {
+        } else if (name == "--from" || name == "--to" || name == "--take-over") {
             std::string value;
-            if (!takeValue(name == "--from" ? fromGiven : toGiven,
-                           "needs a time: seconds (95, 95.5) or minutes and seconds (1:35)", value))
-                break;
+            bool& given = name == "--from" ? fromGiven : name == "--to" ? toGiven : takeOverGiven;
+            if (!takeValue(given, "needs a time: " + kTimeForm, value)) break;
             const std::int64_t time = timeOf(value);
             if (time < 0) {
-                fail("option " + shown(name) + " takes seconds (95, 95.5) or minutes and seconds (1:35), not " +
-                     shown(value));
+                fail("option " + shown(name) + " takes " + kTimeForm + ", not " + shown(value));
                 break;
             }
             if (name == "--from") options.fromMicroseconds = time;
-            else options.toMicroseconds = time;
+            else if (name == "--to") options.toMicroseconds = time;
+            else options.takeOverMicroseconds = time;
+        } else if (name == "--practice") {
+            std::string value;
+            if (!takeValue(practiceGiven, "needs a stage: a wave from 1 to 9, or boss", value)) break;
+            options.practiceStage = stageOf(value);
+            if (options.practiceStage == 0) {
+                fail("option '--practice' takes a wave from 1 to 9, or boss, not " + shown(value));
+                break;
+            }
         } else if (name == "--scale") {
             std::string value;
             if (!takeValue(scaleGiven, "needs a whole number from 1 to 6", value)) break;
@@ -235,6 +261,22 @@ Options parse(int argc, const char* const* argv) {
         fail("unexpected argument " + shown(others.front()) + " (to watch a replay: --replay FILE)");
     if (error.empty() && options.verify && !replayGiven && others.empty())
         fail("option '--verify' needs a replay: --verify FILE... or --replay FILE --verify");
+    // A run taken over goes on as a session of its own: never a check, a
+    // video or the records' business, and always recorded.
+    if (error.empty() && takeOverGiven && (options.verify || videoGiven || showRecords || rebuildRecords ||
+                                          practiceGiven))
+        fail(std::string("option '--take-over' does not go with ") +
+             (options.verify ? "--verify" : videoGiven ? "--export-video" : showRecords ? "--records"
+                                          : rebuildRecords ? "--rebuild-records" : "--practice"));
+    if (error.empty() && takeOverGiven && !replayGiven) fail("option '--take-over' needs --replay FILE");
+    if (error.empty() && practiceGiven &&
+        (replayGiven || options.verify || videoGiven || showRecords || rebuildRecords))
+        fail(std::string("option '--practice' does not go with ") +
+             (replayGiven ? "--replay" : options.verify ? "--verify" : videoGiven ? "--export-video"
+                                       : showRecords ? "--records" : "--rebuild-records"));
+    if (error.empty() && options.noRecord && (takeOverGiven || practiceGiven))
+        fail(takeOverGiven ? "option '--no-record' does not go with --take-over (a run taken over is always recorded)"
+                           : "option '--no-record' does not go with --practice (a practice session is always recorded)");
     if (error.empty() && videoGiven && !replayGiven)
         fail("option '--export-video' needs --replay FILE");
     if (error.empty() && videoGiven && options.verify)
@@ -305,7 +347,9 @@ std::string usage() {
            "      --from WHEN        with --export-video: begin at WHEN (95, 95.5 or 1:35)\n"
            "      --to WHEN          with --export-video: end before WHEN\n"
            "      --scale N          with --export-video: N video pixels a game pixel, 1 to 6 (2)\n"
-           "      --overwrite        with --export-video: replace OUT if it is there\n";
+           "      --overwrite        with --export-video: replace OUT if it is there\n"
+           "      --take-over WHEN   with --replay: take the run over at WHEN (95, 95.5 or 1:35)\n"
+           "      --practice STAGE   take over your furthest run where STAGE begins: 1 to 9, or boss\n";
 }
 
 std::string helpText() {
@@ -322,8 +366,19 @@ std::string helpText() {
            "  Down               on the pedestal, standing still: mute or unmute the music\n"
            "  Escape             pause and resume\n"
            "  F11, Alt+Enter     switch between fullscreen and a window\n"
-           "  Tab                while watching a replay: hold for 4x speed\n"
            "  F12                save a screenshot (not on the title screen, nor when bound)\n"
+           "While watching a replay:\n"
+           "  Space              pause and resume\n"
+           "  Left, Right        5 seconds back, 5 seconds forward\n"
+           "  Page Up, Page Down to where the previous, or the next, wave's countdown begins\n"
+           "  Home               back to the first pass\n"
+           "  comma, period      while paused: one pass back, one pass forward\n"
+           "  Tab                hold for 4x speed\n"
+           "  Enter              take over: play on yourself from the pass shown\n"
+           "After taking over (Enter, --take-over or --practice):\n"
+           "  F5                 try again from the moment you took over; on the game-over\n"
+           "                     screen, try this wave again from its countdown\n"
+           "When F5 is bound as a control, it is that control and nothing else.\n"
            "\n"
            "Replays: --replay best watches the replay of your best victory (or, with no\n"
            "victory yet, of your furthest run), --replay last the newest replay; a file\n"
@@ -331,6 +386,13 @@ std::string helpText() {
            "FILE --verify) and --rebuild-records play the replays through the game's rules\n"
            "alone: no display needed, unseen and unheard, many times faster than real time\n"
            "and several at once; --verify says a line a replay when there are several.\n"
+           "\n"
+           "Taking over a run: --replay FILE --take-over WHEN puts the game where the\n"
+           "replay is at WHEN, counted in the replay's own time as --from counts it, and\n"
+           "you play on from there. --practice STAGE (a wave from 1 to 9, or boss) takes\n"
+           "over the kept run that got furthest of those that reached STAGE, where its\n"
+           "countdown begins.\n"
+           "A session taken over is recorded, and kept out of your records.\n"
            "\n"
            "Sharing a run: --replay FILE --export-video run.mp4 writes the replay as a\n"
            "video, one frame a pass, with the game's own sound: H.264 and AAC in .mp4,\n"
@@ -363,8 +425,9 @@ std::string helpText() {
            "\n"
            "Exit status: 0 done (also after SIGTERM or SIGHUP); 1 no graphical display, the\n"
            "display lost, a replay that desynchronised, or a video not written; 2 a usage\n"
-           "error or an unreadable replay (or no replay for best or last, or no pass of it\n"
-           "between --from and --to); 130 stopped with Ctrl+C (SIGINT).\n"
+           "error or an unreadable replay (or no replay for best or last, no pass of it\n"
+           "between --from and --to, or no kept run that reached the --practice stage); 130\n"
+           "stopped with Ctrl+C (SIGINT).\n"
            "See quillmarsh(6).\n";
 }
 

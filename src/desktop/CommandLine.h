@@ -30,6 +30,15 @@
 //   and could not be a video). --from, --to, --scale and --overwrite go only
 //   with it. WHEN is seconds (`95`, `95.5`) or minutes and seconds (`1:35`,
 //   `1:35.5`), at most six decimals; --to must come after --from.
+// - --take-over WHEN (or --take-over=WHEN) needs --replay, WHEN as for
+//   --from, given once; it does not go with --verify, --export-video,
+//   --records or --rebuild-records.
+// - --practice STAGE (or --practice=STAGE): a wave from 1 to 9 or the word
+//   `boss`, given once; it does not go with --replay (nor so --take-over),
+//   --verify, --export-video, --records or --rebuild-records. The other play
+//   options go with it; --speed is left aside, as for a replay.
+// - --no-record goes with neither --take-over nor --practice: a session that
+//   takes over a run is always recorded.
 namespace CommandLine {
 
 /// What the program is to do.
@@ -59,10 +68,21 @@ struct Options {
     std::optional<std::int64_t> toMicroseconds;       ///< --to WHEN; unset: the replay's end
     int videoScale = 2;            ///< --scale N: 1 to 6 whole pixels a pixel of the game
     bool overwrite = false;        ///< --overwrite: an existing OUT may be replaced
+    /// --take-over WHEN, in the replay's own time: play on from the pass the
+    /// replay shows then; unset: watch it.
+    std::optional<std::int64_t> takeOverMicroseconds;
+    /// --practice STAGE: 1 to 9 a wave, 10 the boss, where the kept run that
+    /// got furthest is taken over; 0 when not given.
+    int practiceStage = 0;
 };
 
 /// WHEN read as a time: microseconds, or -1 for anything that is not one.
 std::int64_t timeOf(const std::string& when);
+/// The pass, numbered from 1 as ReplayTimeline numbers them, that a replay
+/// played at `speedPercent` shows at `microseconds` of its own time: the first
+/// pass of a video exported --from then, so that --take-over and --from
+/// agree. Past the replay's length when WHEN is after its end.
+std::uint64_t passShownAt(std::int64_t microseconds, int speedPercent);
 /// The word --export-video takes for the player's videos folder.
 extern const char* const kVideosFolderWord;
 

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "VideoExport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ std::string describe(const Options& o) {
         if (o.toMicroseconds) text += " to=" + std::to_string(*o.toMicroseconds) + "us";
         if (o.overwrite) text += " overwrite";
     }
+    if (o.takeOverMicroseconds) text += " take-over=" + std::to_string(*o.takeOverMicroseconds) + "us";
+    if (o.practiceStage) text += " practice=" + std::to_string(o.practiceStage);
     if (!o.error.empty()) text += " [" + o.error + "]";
     return text;
 }
@@ -109,6 +112,18 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
          "export fullscreen=settings replay=a.qmr video=a.mp4 scale=2 from=1us to=5999000000us"},
         {{"--replay", "a.qmr", "--export-video", "a.mp4", "--scale=1", "--to", "1"},
          "export fullscreen=settings replay=a.qmr video=a.mp4 scale=1 from=0us to=1000000us"},
+        // WHEN as --from takes it; the play options go with a run taken over.
+        {{"--replay", "a.qmr", "--take-over", "95.5"}, "play fullscreen=settings replay=a.qmr take-over=95500000us"},
+        {{"--take-over=1:35", "--replay=last", "--fullscreen", "--no-shake"},
+         "play fullscreen=yes no-shake replay=last take-over=95000000us"},
+        {{"--replay", "a.qmr", "--take-over", "0"}, "play fullscreen=settings replay=a.qmr take-over=0us"},
+        {{"--replay", "a.qmr", "--take-over", "0:00.000001", "--speed", "50"},
+         "play fullscreen=settings replay=a.qmr speed=50 take-over=1us"},
+        {{"--practice", "1"}, "play fullscreen=settings practice=1"},
+        {{"--practice=9"}, "play fullscreen=settings practice=9"},
+        {{"--practice", "boss"}, "play fullscreen=settings practice=10"},
+        {{"--windowed", "--practice", "7", "--reduce-flashing", "--no-shake", "--speed=60"},
+         "play fullscreen=no no-shake reduce-flashing speed=60 practice=7"},
     };
     for (const Case& c : cases) {
         const Options options = parseWords(c.words);
@@ -220,6 +235,42 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
          "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '99999999'"},
         {{"--replay", "a", "--export-video", "a.mp4", "--to="},
          "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not ''"},
+        {{"--take-over", "5"}, "quillmarsh: option '--take-over' needs --replay FILE"},
+        {{"--replay", "a", "--take-over"},
+         "quillmarsh: option '--take-over' needs a time: seconds (95, 95.5) or minutes and seconds (1:35)"},
+        {{"--replay", "a", "--take-over", "--windowed"},
+         "quillmarsh: option '--take-over' needs a time: seconds (95, 95.5) or minutes and seconds (1:35)"},
+        {{"--replay", "a", "--take-over=1:60"},
+         "quillmarsh: option '--take-over' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1:60'"},
+        {{"--replay", "a", "--take-over", "wave3"},
+         "quillmarsh: option '--take-over' takes seconds (95, 95.5) or minutes and seconds (1:35), not 'wave3'"},
+        {{"--replay", "a", "--take-over", "5", "--take-over=6"}, "quillmarsh: option '--take-over' given twice"},
+        {{"--replay", "a", "--take-over", "5", "--verify"}, "quillmarsh: option '--take-over' does not go with --verify"},
+        {{"--replay", "a", "--take-over", "5", "--export-video", "a.mp4"},
+         "quillmarsh: option '--take-over' does not go with --export-video"},
+        {{"--take-over", "5", "--records"}, "quillmarsh: option '--take-over' does not go with --records"},
+        {{"--rebuild-records", "--take-over", "5"},
+         "quillmarsh: option '--take-over' does not go with --rebuild-records"},
+        {{"--practice", "3", "--take-over", "5"}, "quillmarsh: option '--take-over' does not go with --practice"},
+        {{"--replay", "a", "--take-over", "5", "--no-record"},
+         "quillmarsh: option '--no-record' does not go with --take-over (a run taken over is always recorded)"},
+        {{"--practice"}, "quillmarsh: option '--practice' needs a stage: a wave from 1 to 9, or boss"},
+        {{"--practice", "--fullscreen"}, "quillmarsh: option '--practice' needs a stage: a wave from 1 to 9, or boss"},
+        {{"--practice", "0"}, "quillmarsh: option '--practice' takes a wave from 1 to 9, or boss, not '0'"},
+        {{"--practice", "10"}, "quillmarsh: option '--practice' takes a wave from 1 to 9, or boss, not '10'"},
+        {{"--practice", "07"}, "quillmarsh: option '--practice' takes a wave from 1 to 9, or boss, not '07'"},
+        {{"--practice", "Boss"}, "quillmarsh: option '--practice' takes a wave from 1 to 9, or boss, not 'Boss'"},
+        {{"--practice="}, "quillmarsh: option '--practice' takes a wave from 1 to 9, or boss, not ''"},
+        {{"--practice", "2", "--practice", "2"}, "quillmarsh: option '--practice' given twice"},
+        {{"--practice", "2", "--replay", "a"}, "quillmarsh: option '--practice' does not go with --replay"},
+        {{"--practice", "2", "--verify", "a"}, "quillmarsh: option '--practice' does not go with --verify"},
+        {{"--practice", "2", "--export-video", "a.mp4"},
+         "quillmarsh: option '--practice' does not go with --export-video"},
+        {{"--practice", "boss", "--records"}, "quillmarsh: option '--practice' does not go with --records"},
+        {{"--practice", "boss", "--rebuild-records"},
+         "quillmarsh: option '--practice' does not go with --rebuild-records"},
+        {{"--practice", "boss", "--no-record"},
+         "quillmarsh: option '--no-record' does not go with --practice (a practice session is always recorded)"},
         // An error wins over --help and --version.
         {{"--help", "--foo"}, "quillmarsh: unknown option '--foo'"},
         {{"--version", "stray"}, "quillmarsh: unexpected argument 'stray' (to watch a replay: --replay FILE)"},
@@ -242,6 +293,36 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
     const std::string longWord = "--" + std::string(200, 'x');
     const Options tooLong = parseWords({longWord.c_str()});
     EXPECT_EQ(tooLong.error, "quillmarsh: unknown option '--" + std::string(58, 'x') + "...'");
+}
+
+// --take-over WHEN takes over at the pass a video exported --from WHEN begins
+// with: the first pass that begins at WHEN or after it, at the replay's speed.
+TEST(CommandLine, TakeOverAndFromMeanTheSamePass) {
+    struct Case {
+        const char* when;
+        int speed;
+        std::uint64_t pass;  // from 1
+    };
+    const Case cases[] = {
+        {"0", 100, 1},
+        {"1", 100, 61},         // pass 61 begins at 1 s
+        {"0:01.000001", 100, 62},
+        {"1:35.5", 100, 5731},
+        {"1", 90, 55},          // 54 passes a second at 90 %
+        {"0.01", 90, 2},        // 0.54 passes in: the second pass is the first to begin after
+        {"0.001", 100, 2},
+        {"8:47.45", 100, 31648},  // past the victory's last pass, 31,647
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.when) + " at " + std::to_string(c.speed) + " %");
+        const Options options = parseWords({"--replay", "a.qmr", "--take-over", c.when});
+        ASSERT_TRUE(options.takeOverMicroseconds.has_value()) << options.error;
+        const std::uint64_t pass = CommandLine::passShownAt(*options.takeOverMicroseconds, c.speed);
+        EXPECT_EQ(pass, c.pass);
+        const Options video = parseWords({"--replay", "a.qmr", "--export-video", "a.mp4", "--from", c.when});
+        ASSERT_TRUE(video.error.empty()) << video.error;
+        EXPECT_EQ(VideoExport::segmentOf(video.fromMicroseconds, std::nullopt, 1000000, c.speed).first + 1, pass);
+    }
 }
 
 TEST(CommandLine, ExitStatusesOfTheActions) {
@@ -289,7 +370,7 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
                                    "--no-shake",  "--reduce-flashing", "--replay",     "--verify",
                                    "--no-record", "--speed",           "--records",    "--rebuild-records",
                                    "--export-video", "--from",         "--to",         "--scale",
-                                   "--overwrite"};
+                                   "--overwrite", "--take-over",      "--practice"};
     int usageLines = 0;
     for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 1)) ++usageLines;
     EXPECT_EQ(usageLines, 1 + static_cast<int>(std::size(options))) << "one line per option";
@@ -317,7 +398,8 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
           "Down", "mute", "Escape", "pause", "F11, Alt+Enter", "fullscreen", "Tab", "4x speed",
           "$XDG_CONFIG_HOME/quillmarsh/settings.ini", "$XDG_DATA_HOME/quillmarsh/replays/", "newest 20",
           "$XDG_DATA_HOME/quillmarsh/records", "--replay best", "--replay last", "./best", "F12",
-          "XDG_PICTURES_DIR", "XDG_VIDEOS_DIR", "volume settings"})
+          "XDG_PICTURES_DIR", "XDG_VIDEOS_DIR", "volume settings", "Space", "5 seconds back", "Page Up",
+          "Page Down", "Home", "comma, period", "Enter", "take over", "F5", "try this wave again"})
         EXPECT_NE(help.find(words), std::string::npos) << "the help lacks " << words;
 
     for (const char* key : {"fullscreen", "window_width", "window_height", "music_volume", "effects_volume",
