@@ -6,9 +6,10 @@
 #include "GameWindow.h"
 #include "Player.h"
 #include "RecordingJournal.h"
-#include "ReplayPlayer.h"
+#include "Assets.h"
 #include "ReplayRecorder.h"
 #include "ReplayReport.h"
+#include "ReplayViewer.h"
 #include "Screenshot.h"
 #include "Shutdown.h"
 
@@ -40,38 +41,50 @@ enum class Stage { BetweenPasses, Updating, Drawing };
 Stage stage = Stage::BetweenPasses;
 
 // What follows a pass's picture, touching nothing of the display.
-void notePass(const Session& session, const Game& game) {
-    if (session.player) session.player->afterPass(game);
+void notePass(const Session& session) {
     if (session.report) session.report->afterPass();
+    Assets::musicPassed();
     if (session.journal) session.journal->afterPass();
     stage = Stage::BetweenPasses;
 }
 
+// F5 on the game-over screen, when no control is bound to it.
+bool isTryAgainKey(const sf::Event::KeyEvent& key, const Game& game) {
+    return game.player && game.player->dead && GameWindow::isTryAgainKey(key, game.input, game.titleActive);
+}
+
 }  // namespace
+
+int run(GameWindow& screen, Game& game) {
+    Session session;
+    return run(screen, &game, session);
+}
 
 // A close request ends the loop only at the next check, so the pass that
 // received it still updates and draws once. Every pass is drawn, even those
 // not shown: drawing takes random numbers, and a replay repeats them all.
-int run(GameWindow& screen, Game& game, const Session& session) {
+int run(GameWindow& screen, Game* playedGame, Session& session) {
     sf::RenderWindow& window = screen.renderWindow();
     bool hasFocus = true;
-    bool replayOver = false;
     RunEnd runEnd;
     bool shotWanted = false;
     FramePacer pacer(FramePacer::Clock::system(), session.speedPercent);
+    // The game of a watched replay is the viewer's, and a move back builds it anew.
+    auto game = [&]() -> Game& { return session.viewer ? session.viewer->game() : *playedGame; };
     // A screenshot is of the pass the window shows, the last of the frame.
     auto drawPicture = [&](bool shown) {
         screen.clear();
         if (shown && shotWanted) {
             shotWanted = false;
-            if (Screenshot::take(screen, game)) return;
+            if (Screenshot::take(screen, game())) return;
         }
-        game.view.setViewport(screen.pictureViewport());
-        game.draw(window);
+        game().view.setViewport(screen.pictureViewport());
+        game().draw(window);
     };
     while (window.isOpen()) {
-        game.input.devices->beginFrame();
-        if (session.player) SystemDevices::instance().beginFrame();  // for Tab alone
+        const bool watching = session.viewer && session.viewer->stage() == ReplayViewer::Stage::Watching;
+        game().input.devices->beginFrame();
+        if (watching) SystemDevices::instance().beginFrame();  // for Tab alone
         sf::Event event;
         while (window.isOpen() && window.pollEvent(event)) {
             switch (event.type) {
@@ -88,9 +101,14 @@ int run(GameWindow& screen, Game& game, const Session& session) {
                     screen.onResized(event.size.width, event.size.height);
                     break;
                 case sf::Event::KeyPressed:
-                    if (GameWindow::isFullscreenToggle(event.key, game.input, game.titleActive))
+                    if (session.viewer && session.viewer->onKeyPressed(event.key)) break;
+                    if (!session.viewer && session.tryWaveAgain && isTryAgainKey(event.key, game())) {
+                        session.tryWaveAgain();
+                        break;
+                    }
+                    if (GameWindow::isFullscreenToggle(event.key, game().input, game().titleActive))
                         screen.toggleFullscreen();
-                    if (GameWindow::isScreenshotKey(event.key, game.input, game.titleActive))
+                    if (GameWindow::isScreenshotKey(event.key, game().input, game().titleActive))
                         shotWanted = true;
                     break;
                 default:
@@ -99,28 +117,26 @@ int run(GameWindow& screen, Game& game, const Session& session) {
         }
         // A logout, a closed terminal or Ctrl+C ends the session as closing does.
         if (Shutdown::requested()) window.close();
-        const bool fastForward = session.player && !session.unpaced &&
-                                 SystemDevices::instance().isKeyPressed(sf::Keyboard::Tab);
-        const int passes = fastForward ? 4 : 1;
-        for (int pass = 0; pass < passes; ++pass) {
-            bool updates = hasFocus;
-            if (session.player && !session.player->beginPass(updates)) {
-                if (!replayOver && session.replayEnded) session.replayEnded();
-                replayOver = true;
-                break;
+        if (session.viewer && session.viewer->playsFrame()) {
+            const bool fastForward = watching && !session.unpaced &&
+                                     SystemDevices::instance().isKeyPressed(sf::Keyboard::Tab);
+            session.viewer->playFrame(window, fastForward, drawPicture, session.replayEnded);
+            if (shotWanted && session.viewer->holdsPicture()) {
+                shotWanted = false;
+                Screenshot::takeHeld(session.viewer->heldPicture(), screen.pictureViewport());
             }
+        } else {
+            Game& played = game();
+            const bool updates = hasFocus;
             stage = Stage::Updating;
             if (session.recorder) session.recorder->beginPass(updates);
-            if (updates) game.update();
+            if (updates) played.update();
             stage = Stage::Drawing;
-            drawPicture(pass == passes - 1);
-            notePass(session, game);
-            if (session.saveRecording && runEnd.reached(game)) session.saveRecording();
+            drawPicture(true);
+            notePass(session);
+            if (session.saveRecording && runEnd.reached(played)) session.saveRecording();
         }
-        if (replayOver) {
-            if (!session.keepWindowAfterReplay) break;
-            drawPicture(true);  // the recording's last picture, until the window closes
-        }
+        if (session.viewer) session.viewer->drawPlace(window, screen.pictureViewport());
         window.display();
         if (!session.unpaced) pacer.waitForNextFrame();
     }
@@ -128,9 +144,9 @@ int run(GameWindow& screen, Game& game, const Session& session) {
     return 0;
 }
 
-bool closeCutPass(const Session& session, const Game& game) {
+bool closeCutPass(const Session& session) {
     if (stage == Stage::Updating) return false;
-    if (stage == Stage::Drawing) notePass(session, game);
+    if (stage == Stage::Drawing) notePass(session);
     return true;
 }
 

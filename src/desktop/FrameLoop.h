@@ -11,9 +11,9 @@ class RenderWindow;
 class Game;
 class GameWindow;
 class RecordingJournal;
-class ReplayPlayer;
 class ReplayRecorder;
 class ReplayReport;
+class ReplayViewer;
 
 // The program's frame loop and the pieces of it worth testing on their own.
 namespace FrameLoop {
@@ -31,20 +31,20 @@ struct Session {
     /// Called once a run has ended (game over, victory) and once the window
     /// has closed, to keep the recording.
     std::function<void()> saveRecording;
-    /// Plays a recording back: the game's devices must be this player, and it
-    /// decides each pass whether the game updates. The loop ends when the
-    /// recording does, unless `keepWindowAfterReplay`.
-    ReplayPlayer* player = nullptr;
-    /// Looks at the game after every pass.
+    /// Watches a recording: the viewer plays its passes (and the game is the
+    /// viewer's) until it is taken over; then the loop plays them, as any
+    /// session's. The window stays open after the recording's end.
+    ReplayViewer* viewer = nullptr;
+    /// Looks at the game after every pass the loop plays.
     ReplayReport* report = nullptr;
     /// No frame pacing: as fast as the machine allows.
     bool unpaced = false;
-    /// Once a watched recording has ended, keep showing its last picture
-    /// until the window is closed.
-    bool keepWindowAfterReplay = false;
     /// Called once, as soon as the watched recording has ended (its last pass
-    /// played, or the game left it), before its last picture stays up.
+    /// played, or the game left it), while its last picture stays up.
     std::function<void()> replayEnded;
+    /// F5 on the game-over screen of a session of the player's own (unless
+    /// F5 is bound as a control): try the wave again.
+    std::function<void()> tryWaveAgain;
 };
 
 /// Runs frames until the window is closed (or a replay ends; a signal caught by
@@ -54,15 +54,19 @@ struct Session {
 /// then clears, draws, presents and waits for the frame's deadline (60 a
 /// second at full speed).
 /// While a recording is watched, holding Tab plays four passes a frame.
+/// `game` is played unless the session has a viewer, whose game is played
+/// (null then; the viewer may be given later, on the game-over screen).
 /// Returns the program's exit status, 0.
-int run(GameWindow& screen, Game& game, const Session& session = Session());
+int run(GameWindow& screen, Game* game, Session& session);
+/// A session that plays the real devices at 60 frames a second.
+int run(GameWindow& screen, Game& game);
 
 /// For a handler that must end the process from inside an X call of run()
 /// (the lost display): when the pass under way was drawing its picture, its
 /// update is whole and drawing changes nothing a replay keeps, so the pass's
 /// bookkeeping is finished here. Says whether the session now stands between
 /// passes, ready to be saved; false if an update itself was cut short.
-bool closeCutPass(const Session& session, const Game& game);
+bool closeCutPass(const Session& session);
 
 /// The size a resized window is given to keep it at 4:3. A zero width or
 /// height is returned unchanged (the caller ignores it).

@@ -99,6 +99,11 @@ bool GameWindow::isScreenshotKey(const sf::Event::KeyEvent& key, const Input& in
     return key.code == sf::Keyboard::F12 && isWindowKey(key, input, onTitleScreen);
 }
 
+bool GameWindow::isTryAgainKey(const sf::Event::KeyEvent& key, const Input& input,
+                               bool onTitleScreen) {
+    return key.code == sf::Keyboard::F5 && isWindowKey(key, input, onTitleScreen);
+}
+
 bool GameWindow::isWindowKey(const sf::Event::KeyEvent& key, const Input& input, bool onTitleScreen) {
     if (onTitleScreen) return false;
     if (input.useJoystick) return true;

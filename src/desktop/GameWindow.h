@@ -58,6 +58,9 @@ public:
     /// Does this key press take a screenshot (F12)? By the same rule.
     static bool isScreenshotKey(const sf::Event::KeyEvent& key, const Input& input,
                                 bool onTitleScreen);
+    /// Does this key press ask to try again (F5)? By the same rule.
+    static bool isTryAgainKey(const sf::Event::KeyEvent& key, const Input& input,
+                              bool onTitleScreen);
 
     /// The colour of the picture's area under what the game draws.
     static const sf::Color paper;

@@ -3,6 +3,7 @@
 #include "Assets.h"
 #include "Devices.h"
 #include "Game.h"
+#include "GameWindow.h"
 #include "Input.h"
 #include "ReplayPlayer.h"
 #include "ReplayWatch.h"
@@ -107,10 +108,7 @@ Game& ReplayViewer::game() { return watched.game(); }
 bool ReplayViewer::onKeyPressed(const sf::Event::KeyEvent& key) {
     using K = sf::Keyboard;
     if (where == Stage::Live) {
-        if (key.code != K::F5) return false;
-        const Input& input = game().input;
-        if (!input.useJoystick && std::count(input.keyBinding.begin(), input.keyBinding.end(), K::F5))
-            return false;
+        if (!GameWindow::isTryAgainKey(key, game().input, false)) return false;
         tryAgain();
         return true;
     }
@@ -204,7 +202,11 @@ bool ReplayViewer::takeOver() {
 void ReplayViewer::tryAgain() {
     if (tries.end) tries.end();
     where = Stage::Watching;
-    moveTarget = takeoverPass;
+    takeOverAt(takeoverPass);
+}
+
+void ReplayViewer::takeOverAt(std::uint64_t pass) {
+    moveTo(pass);
     takingOver = true;
 }
 

@@ -77,6 +77,8 @@ public:
     bool takeOver();
     /// Back to the pass taken over at, for another try.
     void tryAgain();
+    /// Moves to `pass` and takes over there (as Enter would once it shows).
+    void takeOverAt(std::uint64_t pass);
 
     /// Whether the viewer plays this frame's passes (watching, or counting
     /// down), rather than the frame loop.

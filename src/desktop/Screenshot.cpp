@@ -60,6 +60,34 @@ bool Screenshot::take(GameWindow& screen, Game& game) {
     return true;
 }
 
+void Screenshot::takeHeld(const sf::Image& window, const sf::FloatRect& viewport) {
+    std::string error;
+    const std::string path =
+        save(pictureOf(window, viewport), UserFiles::picturesFolder(), std::time(nullptr), error);
+    if (path.empty())
+        std::printf("Screenshot not saved: %s\n", error.c_str());
+    else
+        std::printf("Screenshot saved: %s\n", path.c_str());
+    std::fflush(stdout);
+}
+
+sf::Image Screenshot::pictureOf(const sf::Image& window, const sf::FloatRect& viewport) {
+    const sf::Vector2u size = window.getSize();
+    const unsigned scale = scaleFor(size, viewport);
+    const double left = viewport.left * size.x, top = viewport.top * size.y;
+    const double width = viewport.width * size.x, height = viewport.height * size.y;
+    sf::Image picture;
+    picture.create(kWidth * scale, kHeight * scale);
+    for (unsigned y = 0; y < kHeight * scale; ++y) {
+        for (unsigned x = 0; x < kWidth * scale; ++x) {
+            const auto sx = static_cast<unsigned>(left + (x + 0.5) * width / (kWidth * scale));
+            const auto sy = static_cast<unsigned>(top + (y + 0.5) * height / (kHeight * scale));
+            picture.setPixel(x, y, window.getPixel(std::min(sx, size.x - 1), std::min(sy, size.y - 1)));
+        }
+    }
+    return picture;
+}
+
 bool Screenshot::make(unsigned scale) {
     return shot.create(kWidth * scale, kHeight * scale);
 }

@@ -22,6 +22,13 @@ public:
     /// says where, or why not. False, having said why and drawn nothing, if no
     /// shot that large can be made: the caller then draws the pass itself.
     static bool take(GameWindow& screen, Game& game);
+    /// Saves the game's picture out of `window`, a picture of the whole
+    /// window whose game covers `viewport` of it, as take() does: a paused
+    /// replay's held pass, which cannot be drawn again.
+    static void takeHeld(const sf::Image& window, const sf::FloatRect& viewport);
+    /// The game's part of `window`, at the whole-pixel scale of the window's
+    /// picture, each pixel the nearest of the window's.
+    static sf::Image pictureOf(const sf::Image& window, const sf::FloatRect& viewport);
 
     /// Makes a shot of `scale` times the game's picture. False if it cannot be made.
     bool make(unsigned scale);

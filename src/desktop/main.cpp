@@ -1,6 +1,8 @@
 #include "Assets.h"
 #include "CommandLine.h"
 #include "FrameLoop.h"
+#include "LiveRecording.h"
+#include "Practice.h"
 #include "Game.h"
 #include "GameSpeed.h"
 #include "GameWindow.h"
@@ -12,10 +14,10 @@
 #include "ReplayFile.h"
 #include "ReplayKeeper.h"
 #include "ReplayPlayer.h"
-#include "ReplayRecorder.h"
-#include "ReplayReport.h"
 #include "ReplayStore.h"
-#include "SessionRecords.h"
+#include "ReplayTimeline.h"
+#include "ReplayViewer.h"
+#include "ReplayWatch.h"
 #include "Settings.h"
 #include "Shutdown.h"
 #include "SystemDevices.h"
@@ -87,6 +89,28 @@ int verifyReplays(std::vector<std::string> files) {
     return worst;
 }
 
+// Where a takeover asked for on the command line begins, found before the
+// window opens: the pass, or 0 with the one line that says why not.
+std::uint64_t takeoverPassOf(const CommandLine::Options& options, const ReplayData& replay,
+                             const ReplayTimeline& timeline, std::uint64_t chosen) {
+    std::uint64_t pass = chosen;
+    if (options.takeOverMicroseconds) {
+        pass = std::max<std::uint64_t>(1, VideoExport::firstPassAt(*options.takeOverMicroseconds,
+                                                                   replay.speedPercent));
+        if (pass > timeline.passes) {
+            std::printf("Cannot take over at %s: the replay is only %s long.\n",
+                        ReplayViewer::clock(*options.takeOverMicroseconds / 1e6).c_str(),
+                        ReplayViewer::clock(timeline.passes * 100.0 / (60.0 * replay.speedPercent)).c_str());
+            return 0;
+        }
+    }
+    if (pass != 0 && (timeline.controlsBoundAt == 0 || pass < timeline.controlsBoundAt)) {
+        std::printf("Cannot take over there: the replay's controls are not bound yet (the title screen).\n");
+        return 0;
+    }
+    return pass;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,20 +128,39 @@ int main(int argc, char** argv) {
     std::string replayFile = options.replayFile;
     if (!RecordsCommands::findNamedReplay(replayFile)) return 2;
     if (options.action == CommandLine::Action::ExportVideo) return VideoExport::run(options, replayFile);
+    std::uint64_t chosenPass = 0;
+    if (options.practiceStage != 0) {
+        Practice::Choice choice;
+        std::string message;
+        if (!Practice::find(replaysFolder, options.practiceStage, choice, message)) {
+            std::printf("%s\n", message.c_str());
+            return 2;
+        }
+        replayFile = choice.file;
+        chosenPass = choice.pass;
+    }
     // Without a display the window library would abort the process.
     if (!GameWindow::displayAvailable()) {
         std::printf("quillmarsh: no graphical display to open the window on (is DISPLAY set?)\n");
         return 1;
     }
 
-    const bool watching = !options.replayFile.empty();
+    const bool watching = !replayFile.empty();
     ReplayData replay;
+    ReplayTimeline timeline;
+    std::uint64_t takeoverPass = 0;
     if (watching) {
         std::string error;
         if (!ReplayFile::load(replayFile, replay, error)) {
             std::printf("%s\n", error.c_str());
             return 2;
         }
+        // Where the waves begin, for the viewer, found through the rules alone.
+        Assets::loadForRules();
+        timeline = ReplayTimeline::of(replay);
+        Assets::unloadAll();
+        takeoverPass = takeoverPassOf(options, replay, timeline, chosenPass);
+        if (takeoverPass == 0 && (options.takeOverMicroseconds || chosenPass != 0)) return 2;
     }
 
     const std::string settingsPath = Settings::defaultPath();
@@ -144,8 +187,8 @@ int main(int argc, char** argv) {
     auto icon = std::make_unique<sf::Image>();
     GameWindow screen(*window, *icon);
     // A slower game is marked where the player sees it, never hidden.
-    screen.setTitle(std::string(watching ? "Quillmarsh replay" : "Quillmarsh") +
-                    (speed != GameSpeed::full ? " (" + std::to_string(speed) + " % speed)" : ""));
+    const std::string slower = speed != GameSpeed::full ? " (" + std::to_string(speed) + " % speed)" : "";
+    screen.setTitle(std::string(watching ? "Quillmarsh replay" : "Quillmarsh") + slower);
     screen.open(settings.fullscreen, {settings.windowWidth, settings.windowHeight});
 
     Assets::setVolumeScales(settings.musicVolume / 100.f, settings.effectsVolume / 100.f);
@@ -156,64 +199,102 @@ int main(int argc, char** argv) {
         FrameLoop::setIcon(*window, *icon);
     }
 
-    auto game = std::make_unique<Game>();
-    game->noScreenShake = !settings.screenShake;
-    game->reducedFlashing = settings.reducedFlashing;
-
+    const ReplayWatch::Comfort comfort{!settings.screenShake, settings.reducedFlashing};
+    std::unique_ptr<Game> game;
     FrameLoop::Session session;
     session.speedPercent = speed;
-    std::unique_ptr<ReplayPlayer> player;
-    std::unique_ptr<ReplayReport> report;
-    std::unique_ptr<ReplayRecorder> recorder;
-    std::unique_ptr<ReplayStore> store;
-    std::unique_ptr<SessionRecords> records;
-    std::unique_ptr<RecordingJournal> journal;
-    bool lastSaved = false;
+    // The session of the player's own, recorded and counted.
+    std::unique_ptr<LiveRecording> recording;
+    // A replay watched, and the try under way once it is taken over.
+    std::unique_ptr<ReplayWatch> watch;
+    std::unique_ptr<ReplayViewer> viewer;
+    std::unique_ptr<LiveRecording> attempt;
+    std::string sourceName;
+
+    // A try at the replay watched, from the game as it stands after `pass`.
+    ReplayViewer::Tries tries;
+    tries.begin = [&](std::uint64_t pass) {
+        attempt = std::make_unique<LiveRecording>(watch->game(), watch->data(), pass, sourceName,
+                                                  watch->report(), replaysFolder);
+        attempt->attach(session);
+        screen.setTitle("Quillmarsh practice" + slower);
+        return true;
+    };
+    tries.end = [&] {
+        if (!attempt) return;
+        attempt->save();
+        attempt->end();
+        attempt.reset();
+        session.recorder = nullptr;
+        session.journal = nullptr;
+        session.report = nullptr;
+        session.saveRecording = {};
+    };
+    auto watchReplay = [&](const ReplayData& data, const std::string& path, ReplayTimeline moments) {
+        sourceName = ReplayFile::sourceNameOf(path);
+        watch = std::make_unique<ReplayWatch>(data, comfort);
+        viewer = std::make_unique<ReplayViewer>(*watch, std::move(moments), SystemDevices::instance(), tries);
+        session.viewer = viewer.get();
+    };
+
     if (watching) {
-        player = std::make_unique<ReplayPlayer>(replay);
-        report = std::make_unique<ReplayReport>(*game, speed);
-        game->input.devices = player.get();
-        session.player = player.get();
-        session.report = report.get();
-        session.keepWindowAfterReplay = true;
-    } else if (!options.noRecord) {
-        recorder = std::make_unique<ReplayRecorder>(SystemDevices::instance(), seed,
-                                                    static_cast<std::uint8_t>(speed));
-        store = std::make_unique<ReplayStore>(replaysFolder);
-        game->input.devices = recorder.get();
-        session.recorder = recorder.get();
-        // The records count the same facts a playback of the replay shows.
-        report = std::make_unique<ReplayReport>(*game, speed);
-        records = std::make_unique<SessionRecords>(*report, recorder->speedPercent(),
-                                                   RecordsFile::defaultPath());
-        session.report = report.get();
-        journal = std::make_unique<RecordingJournal>(*recorder, *game, *report);
-        std::string error;
-        // A folder that cannot be made is told once, by the first save.
-        if (store->claimName(error)) {
-            if (journal->start(ReplayStore::recordingPathOf(store->path()), error))
-                session.journal = journal.get();
-            else
-                std::printf("The run in progress is not written down as it goes: %s\n", error.c_str());
-        }
-        // The recording on disk first: it always holds what the records count.
-        session.saveRecording = [&] {
-            journal->flush(false);
-            lastSaved = store->save(recorder->encode(*game));
-            if (!lastSaved) return;
-            records->update(store->path(), false);
-            ReplayKeeper::prune(store->folder(), store->path().substr(store->folder().size() + 1));
-        };
+        watchReplay(replay, replayFile, std::move(timeline));
+        if (takeoverPass != 0) viewer->takeOverAt(takeoverPass);
     } else {
-        game->input.devices = &SystemDevices::instance();
+        game = std::make_unique<Game>();
+        game->noScreenShake = comfort.noScreenShake;
+        game->reducedFlashing = comfort.reducedFlashing;
+        if (options.noRecord) {
+            game->input.devices = &SystemDevices::instance();
+        } else {
+            recording = std::make_unique<LiveRecording>(*game, seed, speed, replaysFolder,
+                                                        RecordsFile::defaultPath());
+            recording->attach(session);
+        }
     }
-    // The run under way when the session ends counts too. The recording on
-    // disk goes only once the replay and the records hold all of it.
+
+    // F5 on the game-over screen: the run that just ended, kept as it is,
+    // taken over where its last wave began.
+    session.tryWaveAgain = [&] {
+        if (!recording) return;
+        recording->save();
+        if (!recording->saved()) {
+            std::printf("Cannot try the wave again: the run's replay was not saved.\n");
+            std::fflush(stdout);
+            return;
+        }
+        recording->end();
+        ReplayData ended;
+        std::string error;
+        if (!ReplayFile::load(recording->replayPath(), ended, error)) {
+            std::printf("%s\n", error.c_str());
+            std::fflush(stdout);
+            return;
+        }
+        ReplayTimeline moments = ReplayTimeline::of(ended);
+        std::uint64_t lastWave = 0;
+        const std::uint64_t death = moments.deaths.empty() ? moments.passes : moments.deaths.back();
+        for (const ReplayTimeline::WaveStart& start : moments.waveStarts)
+            if (start.pass <= death) lastWave = start.pass;
+        if (lastWave == 0) {
+            std::printf("Cannot try the wave again: no wave began in this run.\n");
+            std::fflush(stdout);
+            return;
+        }
+        session.recorder = nullptr;
+        session.journal = nullptr;
+        session.report = nullptr;
+        session.saveRecording = {};
+        session.tryWaveAgain = {};
+        watchReplay(ended, recording->replayPath(), std::move(moments));
+        viewer->takeOverAt(lastWave);
+    };
+    if (!game) session.tryWaveAgain = {};
+
+    // The session under way when it ends counts too.
     auto endSession = [&] {
-        if (!records) return;
-        journal->flush(true);
-        if (lastSaved) records->update(store->path(), true);
-        if (lastSaved && records->countedAll()) journal->discard();
+        if (attempt) attempt->end();
+        if (recording) recording->end();
     };
     // A lost display ends the process from Xlib's handler, after the same
     // saves as any end of a session. It may be found at a pass's first draw
@@ -221,7 +302,7 @@ int main(int argc, char** argv) {
     // kept; an update cut short (it makes no X call) would leave the
     // recording on disk for the next start.
     Shutdown::onLostDisplay([&] {
-        if (!records || !FrameLoop::closeCutPass(session, *game)) return;
+        if (!session.saveRecording || !FrameLoop::closeCutPass(session)) return;
         session.saveRecording();
         endSession();
     });
@@ -230,18 +311,20 @@ int main(int argc, char** argv) {
     // picture stays up; one closed before its end has nothing to say.
     bool verdictSaid = false;
     auto sayVerdict = [&] {
-        player->finish(*game);
-        std::printf("%s\n", player->verdict().c_str());
+        watch->player().finish(watch->game());
+        std::printf("%s\n", watch->player().verdict().c_str());
         std::fflush(stdout);
         verdictSaid = true;
     };
-    if (player) session.replayEnded = sayVerdict;
+    session.replayEnded = sayVerdict;
 
-    int status = FrameLoop::run(screen, *game, session);
+    int status = FrameLoop::run(screen, game.get(), session);
     endSession();
     Shutdown::onLostDisplay({});
 
-    if (player && !verdictSaid && player->desynchronised()) sayVerdict();
+    if (viewer && viewer->stage() == ReplayViewer::Stage::Watching && !verdictSaid &&
+        watch->player().desynchronised())
+        sayVerdict();
 
     // Only what the player changed in this session is written back, so an
     // option given for one session does not stay.
@@ -255,6 +338,8 @@ int main(int argc, char** argv) {
     }
 
     Assets::unloadAll();
+    viewer.reset();
+    watch.reset();
     game.reset();
     icon.reset();
     window.reset();

@@ -1,5 +1,6 @@
 #include "ReplayCheck.h"
 
+#include "Assets.h"
 #include "Game.h"
 #include "Random.h"
 #include "ReplayPlayer.h"
@@ -14,6 +15,8 @@ namespace ReplayCheck {
 // replay says so, the draw (it takes random numbers), then the checks.
 Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress,
              const std::function<void(const Game&, std::uint64_t pass)>& afterPass) {
+    const bool wasHeld = Assets::soundHeld();
+    Assets::holdSound();
     Random::seed(data.seed);
     const int speed = data.speedPercent;
     auto game = std::make_unique<Game>();
@@ -37,6 +40,8 @@ Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress
     outcome.verdict = player.verdict();
     outcome.facts = report.facts();
     outcome.report = report.text();
+    Assets::resetMusic();
+    if (!wasHeld) Assets::resumeSound(0);
     return outcome;
 }
 

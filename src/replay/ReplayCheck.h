@@ -14,7 +14,9 @@ class Game;
 // and unpaced, silent, with no window, display or audio device, far faster
 // than a painted playback and to the same verdict. What --verify and the
 // rebuild of the records need of a replay. The pictures' sizes must be
-// loaded first (Assets::loadForRules(), or loadAll()).
+// loaded first (Assets::loadForRules(), or loadAll()). Where the sound is
+// loaded too, nobody hears the check: the sound is held while it plays, and
+// the music is left as before any game.
 namespace ReplayCheck {
 
 /// What a replay played to its end showed.

@@ -74,7 +74,7 @@ private:
     // What the game would keep goes to standard error, which the test reads.
     Shutdown::onLostDisplay([&] {
         const std::uint64_t factsBefore = report.passes();
-        if (!FrameLoop::closeCutPass(session, game)) return;
+        if (!FrameLoop::closeCutPass(session)) return;
         std::fprintf(stderr, "kept %llu %llu %llu\n", static_cast<unsigned long long>(recorder.passCount()),
                      static_cast<unsigned long long>(factsBefore),
                      static_cast<unsigned long long>(report.passes()));

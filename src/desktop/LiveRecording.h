@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ReplayFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Game;
+class RecordingJournal;
+class ReplayRecorder;
+class ReplayReport;
+class ReplayStore;
+class SessionRecords;
+namespace FrameLoop {
+struct Session;
+}
+
+// A session recorded as it plays, and kept: the recorder over the real
+// devices, the recording written down as it goes, the replay saved at every
+// run's end and at the session's end, the replays folder pruned, and the
+// runs counted into the records. A try at a replay taken over is recorded
+// and kept the same way, but counts in no record.
+class LiveRecording {
+public:
+    /// A session of the player's own from the first pass of `game`, whose
+    /// generator was seeded with `seed`, played at `speedPercent`.
+    LiveRecording(Game& game, std::uint32_t seed, int speedPercent, const std::string& folder,
+                  const std::string& recordsPath);
+    /// A try: the first `passes` passes of `source` (the replay named
+    /// `sourceName`), which `game` has played and `report` has seen, then
+    /// the player's.
+    LiveRecording(Game& game, const ReplayData& source, std::uint64_t passes,
+                  const std::string& sourceName, ReplayReport& report, const std::string& folder);
+    ~LiveRecording();
+    LiveRecording(const LiveRecording&) = delete;
+    LiveRecording& operator=(const LiveRecording&) = delete;
+
+    /// Points the game's devices at the recorder, and the frame loop's
+    /// session at the recorder, the journal, the report and save().
+    void attach(FrameLoop::Session& session);
+    /// After a run's end: the replay saved and counted, the folder pruned.
+    void save();
+    /// The session is over: its open run counted, and the recording on disk
+    /// removed once the replay and the records hold all of it.
+    void end();
+    /// The replay's file; empty until the first save.
+    const std::string& replayPath() const;
+    /// Whether the last save wrote the replay.
+    bool saved() const { return lastSaved; }
+    /// The session as recorded so far, decoded (its open pass included).
+    ReplayData recorded() const;
+
+private:
+    void startJournal();
+
+    Game& game;
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<ReplayReport> ownReport;
+    ReplayReport* report;
+    std::unique_ptr<ReplayStore> store;
+    std::unique_ptr<SessionRecords> records;
+    std::unique_ptr<RecordingJournal> journal;
+    bool journalWriting = false;
+    bool lastSaved = false;
+    bool ended = false;
+};
