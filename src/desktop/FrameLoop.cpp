@@ -138,6 +138,7 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
         }
         if (session.viewer) session.viewer->drawPlace(window, screen.pictureViewport());
         window.display();
+        if (session.frameShown) session.frameShown();
         if (!session.unpaced) pacer.waitForNextFrame();
     }
     if (session.saveRecording) session.saveRecording();

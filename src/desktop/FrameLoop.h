@@ -42,6 +42,8 @@ struct Session {
     /// Called once, as soon as the watched recording has ended (its last pass
     /// played, or the game left it), while its last picture stays up.
     std::function<void()> replayEnded;
+    /// Called after each frame is presented.
+    std::function<void()> frameShown;
     /// F5 on the game-over screen of a session of the player's own (unless
     /// F5 is bound as a control): try the wave again.
     std::function<void()> tryWaveAgain;

@@ -1,6 +1,9 @@
 #include "FrameLoop.h"
 #include "GameWindow.h"
 #include "ReplayHarness.h"
+#include "ReplayTimeline.h"
+#include "ReplayViewer.h"
+#include "ReplayWatch.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -46,27 +49,9 @@ TEST(FrameLoop, IconsOfAnySizeAreReadWithinTheImage) {
     }
 }
 
-namespace {
-
-// Plays a replay back and closes the window a few frames after it has ended,
-// as a player closes it once the last picture has stayed up a moment.
-class ClosingPlayer : public ReplayPlayer {
-public:
-    ClosingPlayer(ReplayData data, sf::RenderWindow& window) : ReplayPlayer(std::move(data)), window(window) {}
-    void beginFrame() override {
-        if (pass() >= passCount() && ++framesAfterTheEnd == 5) window.close();
-        ReplayPlayer::beginFrame();
-    }
-
-private:
-    sf::RenderWindow& window;
-    int framesAfterTheEnd = 0;
-};
-
-}  // namespace
-
 // The verdict of a watched replay can be said as soon as it ends: the loop
-// says so once, at its last pass, then keeps the last picture up.
+// says so once, at its last pass, then keeps the last picture up until the
+// window is closed, five frames later.
 TEST(FrameLoop, AWatchedReplaySaysOnceThatItHasEnded) {
     PassCanvas canvas(false);
     RecordedSession recorded(77, canvas);
@@ -84,24 +69,25 @@ TEST(FrameLoop, AWatchedReplaySaysOnceThatItHasEnded) {
     sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh replay");
     const sf::Image noIcon;
     GameWindow screen(window, noIcon);
-    ClosingPlayer player(data, window);
-    Random::seed(data.seed);
-    Game game;
-    game.input.devices = &player;
+    const FakeDevices devices;
+    ReplayWatch watch(data, {});
+    ReplayViewer viewer(watch, ReplayTimeline{}, devices, {});
     FrameLoop::Session session;
-    session.player = &player;
+    session.viewer = &viewer;
     session.unpaced = true;
-    session.keepWindowAfterReplay = true;
-    int endings = 0;
+    int endings = 0, framesAfterTheEnd = 0;
     std::uint64_t endedAt = 0;
     bool verified = false;
     session.replayEnded = [&] {
         ++endings;
-        endedAt = player.pass();
-        verified = player.finish(game);
+        endedAt = watch.player().pass();
+        verified = watch.player().finish(watch.game());
     };
-    EXPECT_EQ(FrameLoop::run(screen, game, session), 0);
+    session.frameShown = [&] {
+        if (endings > 0 && ++framesAfterTheEnd == 5) window.close();
+    };
+    EXPECT_EQ(FrameLoop::run(screen, nullptr, session), 0);
     EXPECT_EQ(endings, 1);
     EXPECT_EQ(endedAt, 90u);
-    EXPECT_TRUE(verified) << player.verdict();
+    EXPECT_TRUE(verified) << watch.player().verdict();
 }

@@ -81,7 +81,7 @@ private:
         for (unsigned char byte : recorder.encode(game)) std::fprintf(stderr, "%02x", byte);
         std::fprintf(stderr, "\n");
     });
-    FrameLoop::run(screen, game, session);
+    FrameLoop::run(screen, &game, session);
     std::_Exit(2);  // the loop ended without the display being lost
 }
 

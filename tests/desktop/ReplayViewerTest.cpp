@@ -1,0 +1,199 @@
+// The viewer of a replay through the real frame loop and window: its keys
+// move the pass shown where they should, a pause holds it, and a takeover
+// plays on from the pass shown, each try from the same game, recorded as a
+// replay that holds the source's passes and verifies on its own.
+
+#include "Assets.h"
+#include "FrameLoop.h"
+#include "GameWindow.h"
+#include "ReplayCheck.h"
+#include "ReplayHarness.h"
+#include "ReplayTimeline.h"
+#include "ReplayViewer.h"
+#include "ReplayWatch.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Window/Keyboard.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+ReplayData committed(const std::string& name) {
+    ReplayData data;
+    std::string error;
+    EXPECT_TRUE(ReplayFile::load("tests/replays/" + name + ReplayFile::kExtension, data, error)) << error;
+    return data;
+}
+
+sf::Event::KeyEvent key(sf::Keyboard::Key code) {
+    sf::Event::KeyEvent event{};
+    event.code = code;
+    return event;
+}
+
+// A real window and frame loop, unpaced, around a viewer; `eachFrame` runs
+// after every frame shown, with the frame's number from 1, and closes the
+// window by returning false.
+struct ViewerWindow {
+    ReplayTimeline moments;  // found first: it plays the replay through, with the generator
+    ReplayWatch watch;
+    ReplayViewer viewer;
+    sf::RenderWindow window{sf::VideoMode(800, 600, 32), "Quillmarsh replay"};
+    sf::Image noIcon;
+    GameWindow screen{window, noIcon};
+    FrameLoop::Session session;
+
+    ViewerWindow(const ReplayData& data, const Devices& devices, ReplayViewer::Tries tries = {})
+        : moments(ReplayTimeline::of(data)), watch(data, {}), viewer(watch, moments, devices, std::move(tries)) {
+        session.viewer = &viewer;
+        session.unpaced = true;
+    }
+    void run(const std::function<bool(int frame)>& eachFrame) {
+        int frame = 0;
+        session.frameShown = [&] {
+            if (!eachFrame(++frame)) window.close();
+        };
+        FrameLoop::run(screen, nullptr, session);
+    }
+};
+
+TEST(ReplayViewer, KeysMoveThePassShownAndAPauseHoldsIt) {
+    const ReplayData data = committed("death-restart");
+    const FakeDevices devices;
+    ViewerWindow viewing(data, devices);
+    ReplayViewer& viewer = viewing.viewer;
+    const auto& starts = viewer.timeline().waveStarts;
+    ASSERT_GE(starts.size(), 3u);
+    struct Step {
+        sf::Keyboard::Key key;
+        std::uint64_t shown;  ///< the pass shown on the frame after the key
+    };
+    const std::vector<Step> steps = {
+        {sf::Keyboard::Space, 401},  // paused once the next pass is shown
+        {sf::Keyboard::Unknown, 401},
+        {sf::Keyboard::Comma, 400},
+        {sf::Keyboard::Comma, 399},
+        {sf::Keyboard::Period, 400},
+        {sf::Keyboard::Right, 700},
+        {sf::Keyboard::Left, 400},
+        {sf::Keyboard::Left, 100},
+        {sf::Keyboard::Left, 1},
+        {sf::Keyboard::PageDown, starts[0].pass},
+        {sf::Keyboard::PageDown, starts[1].pass},
+        {sf::Keyboard::PageUp, starts[0].pass},
+        {sf::Keyboard::End, starts[0].pass},  // not the viewer's
+        {sf::Keyboard::Home, 1},
+        {sf::Keyboard::Space, 2},  // playing again
+        {sf::Keyboard::Unknown, 3},
+    };
+    std::vector<std::uint64_t> shown;
+    std::size_t next = 0;
+    viewing.run([&](int frame) {
+        if (frame < 400) return true;
+        if (frame > 400) shown.push_back(viewer.passShown());
+        if (next == steps.size()) return false;
+        if (steps[next].key != sf::Keyboard::Unknown) viewer.onKeyPressed(key(steps[next].key));
+        ++next;
+        return true;
+    });
+    ASSERT_EQ(shown.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(shown[i], steps[i].shown) << "after step " << i + 1;
+}
+
+// The victory taken over where wave 1's countdown begins: the countdown, then
+// the bot's passes, then F5, twice over.
+TEST(ReplayViewer, TakeoverPlaysOnAndEveryTryBeginsFromTheSameGame) {
+    const ReplayData source = committed("victory");
+    const FakeDevices noPads;
+    BotDevices bot;
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::vector<std::uint64_t> digestsAtTheTakeover;
+    std::vector<std::string> tries;
+    ViewerWindow* viewing = nullptr;
+    ReplayViewer::Tries hooks;
+    hooks.begin = [&](std::uint64_t pass) {
+        ReplayWatch& watch = viewing->watch;
+        digestsAtTheTakeover.push_back(GameDigest::of(watch.game()));
+        recorder = std::make_unique<ReplayRecorder>(bot, watch.data(), pass, "victory.qmreplay");
+        watch.game().input.devices = recorder.get();
+        viewing->session.recorder = recorder.get();
+        return true;
+    };
+    hooks.end = [&] {
+        tries.push_back(recorder->encode(viewing->watch.game()));
+        viewing->session.recorder = nullptr;
+    };
+    ViewerWindow window(source, noPads, hooks);
+    viewing = &window;
+    const std::uint64_t wave1 = window.viewer.timeline().waveStarts.at(0).pass;
+    window.run([&](int frame) {
+        ReplayViewer& viewer = window.viewer;
+        if (frame == 1) viewer.takeOverAt(wave1);
+        if (viewer.stage() != ReplayViewer::Stage::Live) return true;
+        const std::uint64_t live = recorder->passCount() - wave1;
+        if (live % 50 < 30) bot.press(sf::Keyboard::D); else bot.release(sf::Keyboard::D);
+        if (live == 100 && tries.size() < 2) viewer.onKeyPressed(key(sf::Keyboard::F5));
+        return digestsAtTheTakeover.size() < 3 || live < 10;
+    });
+    ASSERT_EQ(tries.size(), 2u);
+    ASSERT_EQ(digestsAtTheTakeover.size(), 3u);
+    EXPECT_EQ(digestsAtTheTakeover[1], digestsAtTheTakeover[0]);
+    EXPECT_EQ(digestsAtTheTakeover[2], digestsAtTheTakeover[0]);
+    for (const std::string& bytes : tries) {
+        ReplayData taken;
+        std::string error;
+        ASSERT_TRUE(ReplayFile::decode(bytes, taken, error)) << error;
+        EXPECT_EQ(taken.takeover.pass, wave1);
+        EXPECT_EQ(taken.takeover.source, "victory.qmreplay");
+        EXPECT_EQ(taken.passCount(), wave1 + 100);
+        // The source's passes, one by one, then the try's own.
+        std::vector<std::uint32_t> sourceKinds, takenKinds;
+        for (const ReplayRun& run : source.runs) sourceKinds.insert(sourceKinds.end(), run.count, run.kind);
+        for (const ReplayRun& run : taken.runs) takenKinds.insert(takenKinds.end(), run.count, run.kind);
+        for (std::uint64_t pass = 0; pass < wave1; ++pass)
+            ASSERT_EQ(taken.kinds[takenKinds[pass]], source.kinds[sourceKinds[pass]]) << "pass " << pass + 1;
+        const ReplayCheck::Outcome outcome = ReplayCheck::play(taken);
+        EXPECT_TRUE(outcome.verified) << outcome.verdict;
+        EXPECT_NE(outcome.verdict.find("taken over at pass " + std::to_string(wave1)), std::string::npos)
+            << outcome.verdict;
+    }
+}
+
+// death-restart is played with a gamepad.
+TEST(ReplayViewer, ATakeoverIsRefusedOnTheTitleAndWithoutTheReplaysGamepad) {
+    const ReplayData data = committed("death-restart");
+    FakeDevices devices;
+    int begun = 0;
+    ReplayViewer::Tries hooks;
+    hooks.begin = [&](std::uint64_t) { return ++begun > 0; };
+    ReplayWatch watch(data, {});
+    ReplayViewer viewer(watch, ReplayTimeline::of(data), devices, hooks);
+    const std::uint64_t bound = viewer.timeline().controlsBoundAt;
+    ASSERT_GT(bound, 1u);
+
+    watch.moveTo(bound - 1);
+    EXPECT_FALSE(viewer.takeOver()) << "on the title screen";
+    watch.moveTo(bound + 200);
+    ASSERT_TRUE(watch.game().input.useJoystick);
+    EXPECT_FALSE(viewer.takeOver()) << "without the gamepad";
+    EXPECT_EQ(viewer.stage(), ReplayViewer::Stage::Watching);
+    EXPECT_EQ(begun, 0);
+    devices.pads[static_cast<std::size_t>(watch.game().input.joystickId)].connected = true;
+    EXPECT_TRUE(viewer.takeOver());
+    EXPECT_EQ(viewer.stage(), ReplayViewer::Stage::Countdown);
+    EXPECT_EQ(viewer.takenOverAt(), bound + 199);
+    EXPECT_EQ(begun, 1);
+    Assets::resetMusic();
+    Assets::resumeSound(0);
+}
+
+}  // namespace
