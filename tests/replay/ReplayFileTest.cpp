@@ -141,6 +141,49 @@ TEST(ReplayFile, ReadsTheRulesAndSpeedOfEveryFormat) {
     }
 }
 
+// A taken-over replay, interrupted or not, keeps its mark through the file,
+// in format 4; any name a file may have is kept, and the recorder makes a
+// name it is given into one.
+TEST(ReplayFile, KeepsWhereAReplayWasTakenOverInFormatFour) {
+    ReplayData interrupted = sample();
+    interrupted.interrupted = true;
+    interrupted.checkpoints = {{60, 1}, {70004, sample().digest}};
+    const std::pair<ReplayData, ReplayTakeover> cases[] = {
+        {sample(), {1, "2026-12-15_17-30-05.qmreplay"}},
+        {sample(), {70004, "my best run.qmreplay"}},
+        {interrupted, {28000, "\xc3\xbc" "ber.qmreplay"}},
+        {interrupted, {70003, std::string(ReplayFile::kMaxSourceLength, 'a')}},
+    };
+    for (const auto& [original, takeover] : cases) {
+        SCOPED_TRACE(takeover.source);
+        ReplayData data = original;
+        data.takeover = takeover;
+        const std::string bytes = ReplayFile::encode(data);
+        EXPECT_EQ(bytes[8], 4);
+        ReplayData back;
+        std::string error;
+        ASSERT_TRUE(ReplayFile::decode(bytes, back, error)) << error;
+        EXPECT_TRUE(back.takenOver());
+        EXPECT_EQ(back.takeover, takeover);
+        EXPECT_EQ(back.interrupted, data.interrupted);
+        EXPECT_EQ(back.checkpoints, data.checkpoints);
+        EXPECT_EQ(back.kinds, data.kinds);
+        EXPECT_EQ(back.passCount(), data.passCount());
+    }
+
+    const std::pair<std::string, std::string> names[] = {
+        {"/home/someone/replays/2026-12-15_17-30-05.qmreplay", "2026-12-15_17-30-05.qmreplay"},
+        {"tab\there.qmreplay", "tab?here.qmreplay"},
+        {std::string(300, 'b'), std::string(ReplayFile::kMaxSourceLength, 'b')},
+        {"replays/..", "?"},
+        {"", "?"},
+    };
+    for (const auto& [given, kept] : names) {
+        EXPECT_EQ(ReplayFile::sourceNameOf(given), kept);
+        EXPECT_TRUE(ReplayFile::isSourceName(ReplayFile::sourceNameOf(given)));
+    }
+}
+
 struct BadFile {
     const char* name;
     std::function<std::string()> bytes;
@@ -154,6 +197,20 @@ std::string withVersion(const char* version) {
     ReplayData data = sample();
     data.gameVersion = version;
     return ReplayFile::encode(data);
+}
+
+// sample() taken over at `pass` from `source`, whatever they are.
+std::string takenOver(std::uint64_t pass, const std::string& source) {
+    ReplayData data = sample();
+    data.takeover = {pass, source};
+    return ReplayFile::encode(data);
+}
+
+// A byte of the takeover mark changed: `fromEnd` bytes before the checksum.
+std::string withTakeoverByte(std::size_t fromEnd, char value) {
+    std::string bytes = takenOver(1, "a.qmreplay");
+    bytes[bytes.size() - 8 - fromEnd] = value;
+    return resealed(bytes);
 }
 
 const BadFile kBadFiles[] = {
@@ -300,6 +357,36 @@ const BadFile kBadFiles[] = {
          return resealed(bytes);
      },
      "its interruption mark is malformed"},
+    {"TakenOverAtPassZero", [] { return withTakeoverByte(12, 0); },
+     "damaged: it says it was taken over at pass 0 of its 70004"},
+    {"TakenOverBeyondTheLastPass", [] { return takenOver(70005, "a.qmreplay"); },
+     "damaged: it says it was taken over at pass 70005 of its 70004"},
+    {"TakenOverFromNoName", [] { return takenOver(3, ""); }, "damaged: its takeover mark is malformed"},
+    {"TakenOverFromAPath", [] { return takenOver(3, "replays/a.qmreplay"); },
+     "damaged: its takeover mark is malformed"},
+    {"TakenOverFromANameWithNul", [] { return takenOver(3, std::string("a\0b.qmreplay", 12)); },
+     "damaged: its takeover mark is malformed"},
+    {"TakenOverFromANameWithALineEnd", [] { return takenOver(3, "a\nb.qmreplay"); },
+     "damaged: its takeover mark is malformed"},
+    {"TakenOverFromTheParentFolder", [] { return takenOver(3, ".."); }, "damaged: its takeover mark is malformed"},
+    {"TakeoverNameLongerThanTheFile", [] { return withTakeoverByte(11, 100); },
+     "damaged: its takeover mark is malformed"},
+    {"TakeoverCutShort",
+     [] {
+         std::string bytes = takenOver(1, "a.qmreplay");
+         bytes.erase(bytes.size() - 8 - 11);
+         putLittle(bytes, payloadStart() - 4, bytes.size() - payloadStart(), 4);
+         return resealed(bytes + std::string(8, '\0'));
+     },
+     "damaged: its takeover mark is malformed"},
+    {"BytesAfterTheTakeover",
+     [] {
+         std::string bytes = takenOver(1, "a.qmreplay");
+         bytes.insert(bytes.size() - 8, "x");
+         putLittle(bytes, payloadStart() - 4, bytes.size() - 8 - payloadStart(), 4);
+         return resealed(bytes);
+     },
+     "its stream does not end where its header says"},
     {"StreamShorterThanItsHeaderSays",
      [] { return withPayload(std::string(4, '\0') + varint(0) + varint(0) + std::string(8, '\0') + "extra"); },
      "its stream does not end where its header says"},

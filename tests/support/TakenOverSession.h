@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ReplayHarness.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A replay watched up to a pass and taken over there, as the game does it:
+// the replay played through its player to pass `at` (every pass drawn
+// unpainted), then the same game played on from that state through a
+// recorder that continues the replay, its controls set on `devices`.
+class TakenOverSession {
+public:
+    TakenOverSession(const ReplayData& source, std::uint64_t at, const std::string& sourceName) {
+        Random::seed(source.seed);
+        game = std::make_unique<Game>();
+        ReplayPlayer player(source);
+        game->input.devices = &player;
+        bool updates = true;
+        while (player.pass() < at && player.beginPass(updates)) {
+            if (updates) game->update();
+            game->draw(canvas.target());
+            player.afterPass(*game);
+        }
+        watchedTo = player.pass();
+        recorder = std::make_unique<ReplayRecorder>(devices, source, at, sourceName);
+        game->input.devices = recorder.get();
+        report = std::make_unique<ReplayReport>(*game, source.speedPercent);
+    }
+
+    /// One pass of the session's own, with the controls as they are set now.
+    void pass(bool updates = true) {
+        recorder->beginFrame();
+        recorder->beginPass(updates);
+        if (updates) game->update();
+        game->draw(canvas.target());
+        report->afterPass();
+    }
+
+    PassCanvas canvas{false};
+    BotDevices devices;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<ReplayReport> report;
+    std::uint64_t watchedTo = 0;  ///< the passes the player played before the takeover
+};
