@@ -3,6 +3,9 @@
 #include "GameSpeed.h"
 #include "VideoExport.h"
 
+#include <initializer_list>
+#include <utility>
+
 #ifndef QUILLMARSH_VERSION
 #error "QUILLMARSH_VERSION is set from the CMake project version"
 #endif
@@ -263,17 +266,22 @@ Options parse(int argc, const char* const* argv) {
         fail("option '--verify' needs a replay: --verify FILE... or --replay FILE --verify");
     // A run taken over goes on as a session of its own: never a check, a
     // video or the records' business, and always recorded.
-    if (error.empty() && takeOverGiven && (options.verify || videoGiven || showRecords || rebuildRecords ||
-                                          practiceGiven))
-        fail(std::string("option '--take-over' does not go with ") +
-             (options.verify ? "--verify" : videoGiven ? "--export-video" : showRecords ? "--records"
-                                          : rebuildRecords ? "--rebuild-records" : "--practice"));
+    auto firstGiven = [](std::initializer_list<std::pair<bool, const char*>> given) {
+        for (const auto& option : given)
+            if (option.first) return std::string(option.second);
+        return std::string();
+    };
+    const std::string besideTakeOver =
+        firstGiven({{options.verify, "--verify"}, {videoGiven, "--export-video"}, {showRecords, "--records"},
+                    {rebuildRecords, "--rebuild-records"}, {practiceGiven, "--practice"}});
+    if (error.empty() && takeOverGiven && !besideTakeOver.empty())
+        fail("option '--take-over' does not go with " + besideTakeOver);
     if (error.empty() && takeOverGiven && !replayGiven) fail("option '--take-over' needs --replay FILE");
-    if (error.empty() && practiceGiven &&
-        (replayGiven || options.verify || videoGiven || showRecords || rebuildRecords))
-        fail(std::string("option '--practice' does not go with ") +
-             (replayGiven ? "--replay" : options.verify ? "--verify" : videoGiven ? "--export-video"
-                                       : showRecords ? "--records" : "--rebuild-records"));
+    const std::string besidePractice =
+        firstGiven({{replayGiven, "--replay"}, {options.verify, "--verify"}, {videoGiven, "--export-video"},
+                    {showRecords, "--records"}, {rebuildRecords, "--rebuild-records"}});
+    if (error.empty() && practiceGiven && !besidePractice.empty())
+        fail("option '--practice' does not go with " + besidePractice);
     if (error.empty() && options.noRecord && (takeOverGiven || practiceGiven))
         fail(takeOverGiven ? "option '--no-record' does not go with --take-over (a run taken over is always recorded)"
                            : "option '--no-record' does not go with --practice (a practice session is always recorded)");
