@@ -99,6 +99,11 @@ bool GameWindow::isScreenshotKey(const sf::Event::KeyEvent& key, const Input& in
     return key.code == sf::Keyboard::F12 && isWindowKey(key, input, onTitleScreen);
 }
 
+void GameWindow::setTitle(const std::string& text) {
+    title = text;
+    if (window.isOpen()) window.setTitle(title);
+}
+
 bool GameWindow::isTryAgainKey(const sf::Event::KeyEvent& key, const Input& input,
                                bool onTitleScreen) {
     return key.code == sf::Keyboard::F5 && isWindowKey(key, input, onTitleScreen);

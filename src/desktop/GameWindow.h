@@ -23,8 +23,8 @@ public:
     /// again each time the window is made anew.
     GameWindow(sf::RenderWindow& window, const sf::Image& icon);
 
-    /// The window's title, "Quillmarsh" unless set before open().
-    void setTitle(const std::string& text) { title = text; }
+    /// The window's title, "Quillmarsh" unless set; an open window takes it at once.
+    void setTitle(const std::string& text);
     /// Opens the window, fullscreen or at `windowedSize` (kept at 4:3).
     void open(bool fullscreen, sf::Vector2u windowedSize);
     /// Switches modes; back in a window, the previous size and position return.

@@ -61,18 +61,13 @@ bool further(const Run& a, const Run& b) {
 
 }  // namespace
 
-bool isTakenOver(const ReplayData&) {
-    // Until replays carry their takeover: to be `return data.takenOver();`.
-    return false;
-}
-
 bool find(const std::string& replaysFolder, int stage, Choice& choice, std::string& message) {
     std::vector<std::string> files;
     for (const std::string& name : ReplayStore::list(replaysFolder)) {
         const std::string file = replaysFolder + "/" + name;
         ReplayData data;
         std::string error;
-        if (!ReplayFile::load(file, data, error) || isTakenOver(data)) continue;
+        if (!ReplayFile::load(file, data, error) || data.takenOver()) continue;
         files.push_back(file);
     }
 

@@ -21,10 +21,6 @@ struct Choice {
     int stage = 0;           ///< the stage: 1 to 9 a wave, 10 the boss
 };
 
-/// Was `data` itself taken over from another replay? Such a session is not a
-/// run of the player's own to practise.
-bool isTakenOver(const ReplayData& data);
-
 /// Looks through the replays in `replaysFolder` for `stage` (1 to 10, 10 the
 /// boss), checking them side by side as ReplayChecks does and playing only
 /// the chosen one again to find the pass. Only the pictures' sizes may be

@@ -95,8 +95,7 @@ std::uint64_t takeoverPassOf(const CommandLine::Options& options, const ReplayDa
                              const ReplayTimeline& timeline, std::uint64_t chosen) {
     std::uint64_t pass = chosen;
     if (options.takeOverMicroseconds) {
-        pass = std::max<std::uint64_t>(1, VideoExport::firstPassAt(*options.takeOverMicroseconds,
-                                                                   replay.speedPercent));
+        pass = CommandLine::passShownAt(*options.takeOverMicroseconds, replay.speedPercent);
         if (pass > timeline.passes) {
             std::printf("Cannot take over at %s: the replay is only %s long.\n",
                         ReplayViewer::clock(*options.takeOverMicroseconds / 1e6).c_str(),
@@ -132,7 +131,11 @@ int main(int argc, char** argv) {
     if (options.practiceStage != 0) {
         Practice::Choice choice;
         std::string message;
-        if (!Practice::find(replaysFolder, options.practiceStage, choice, message)) {
+        Assets::loadForRules();
+        const bool found = Practice::find(replaysFolder, options.practiceStage, choice, message);
+        Assets::unloadAll();
+        if (Shutdown::requested()) return ReplayChecks::stoppedStatus();
+        if (!found) {
             std::printf("%s\n", message.c_str());
             return 2;
         }
