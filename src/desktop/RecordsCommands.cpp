@@ -61,7 +61,11 @@ namespace RecordsCommands {
 // --records: the records as a table, or why there are none. Needs no display.
 int show() {
     const RecordsFile::Loaded loaded = RecordsFile::read(RecordsFile::defaultPath());
-    const std::size_t replays = ReplayStore::list(ReplayStore::defaultFolder()).size();
+    // Practice replays count in no record, so a rebuild recovers nothing from them.
+    const std::string folder = ReplayStore::defaultFolder();
+    std::size_t replays = 0;
+    for (const std::string& name : ReplayStore::list(folder))
+        if (!ReplayFile::isTakenOver(folder + "/" + name)) ++replays;
     const std::string recovers = "quillmarsh --rebuild-records recovers them from the " +
                                  std::to_string(replays) + " kept replays";
     switch (loaded.state) {
