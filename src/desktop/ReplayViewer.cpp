@@ -265,11 +265,13 @@ void ReplayViewer::playFrame(sf::RenderWindow& window, bool fastForward,
     if (isPaused || takingOver || ended()) {
         hold(window);
         Assets::holdSound();
-    } else {
+    }
+    // A takeover refused lets the replay play on.
+    if (takingOver && takeOver()) return;
+    if (!isPaused && !ended()) {
         holding = false;
         if (Assets::soundHeld()) Assets::resumeSound(watched.secondsPerPass());
     }
-    if (takingOver) takeOver();
     if (ended() && !endSaid) {
         endSaid = true;
         if (replayEnded) replayEnded();

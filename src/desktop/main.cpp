@@ -259,7 +259,11 @@ int main(int argc, char** argv) {
     // F5 on the game-over screen: the run that just ended, kept as it is,
     // taken over where its last wave began.
     session.tryWaveAgain = [&] {
-        if (!recording) return;
+        if (!recording) {
+            std::printf("Cannot try the wave again: this session is not recorded (--no-record).\n");
+            std::fflush(stdout);
+            return;
+        }
         recording->save();
         if (!recording->saved()) {
             std::printf("Cannot try the wave again: the run's replay was not saved.\n");

@@ -96,7 +96,11 @@ TEST(ReplayViewer, KeysMoveThePassShownAndAPauseHoldsIt) {
     };
     std::vector<std::uint64_t> shown;
     std::size_t next = 0;
+    std::uint64_t shownAfterTheRefusal = 0;
     viewing.run([&](int frame) {
+        // Enter on the title screen is refused, and the replay plays on.
+        if (frame == 10) viewer.onKeyPressed(key(sf::Keyboard::Enter));
+        if (frame == 20) shownAfterTheRefusal = viewer.passShown();
         if (frame < 400) return true;
         if (frame > 400) shown.push_back(viewer.passShown());
         if (next == steps.size()) return false;
@@ -104,6 +108,7 @@ TEST(ReplayViewer, KeysMoveThePassShownAndAPauseHoldsIt) {
         ++next;
         return true;
     });
+    EXPECT_EQ(shownAfterTheRefusal, 20u);
     ASSERT_EQ(shown.size(), steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(shown[i], steps[i].shown) << "after step " << i + 1;
