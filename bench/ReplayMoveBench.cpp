@@ -10,7 +10,6 @@
 //                         shows its first pass once the window is open
 
 #include "Assets.h"
-#include "ReplayFile.h"
 #include "ReplayHarness.h"
 #include "ReplayWatch.h"
 
@@ -21,13 +20,6 @@
 #include <string>
 
 namespace {
-
-ReplayData victory() {
-    ReplayData data;
-    std::string error;
-    if (!ReplayFile::load("tests/replays/victory.qmreplay", data, error)) std::abort();
-    return data;
-}
 
 // The pass moved to, painted as the viewer paints it.
 void showNextPass(ReplayWatch& watch, PassCanvas& canvas) {
@@ -42,7 +34,7 @@ void showNextPass(ReplayWatch& watch, PassCanvas& canvas) {
 }
 
 void moveOnce(benchmark::State& state, std::uint64_t from, std::uint64_t to) {
-    const ReplayData data = victory();
+    const ReplayData data = committedReplay("victory");
     PassCanvas canvas(true);
     Assets::holdSound();
     for (auto _ : state) {

@@ -57,6 +57,13 @@ struct Kept {
     std::string bytes;
 };
 
+void keep(const ScratchFolder& folder, const std::vector<Kept>& replays) {
+    for (const Kept& kept : replays) {
+        std::string error;
+        ASSERT_TRUE(UserFiles::writeAtomically(folder.path + "/" + kept.name, kept.bytes, error)) << error;
+    }
+}
+
 Kept copyOf(const std::string& name, const std::string& as) {
     return {as, bytesOf("tests/replays/" + name + ".qmreplay")};
 }
@@ -93,10 +100,7 @@ TEST(Practice, TakesTheFurthestRunThatReachedTheStageWhereItsCountdownBegins) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder scratch;
-        for (const Kept& kept : c.kept) {
-            std::string error;
-            ASSERT_TRUE(UserFiles::writeAtomically(scratch.path + "/" + kept.name, kept.bytes, error)) << error;
-        }
+        keep(scratch, c.kept);
         Practice::Choice choice;
         std::string message;
         ASSERT_TRUE(Practice::find(scratch.path, c.stage, choice, message)) << message;
@@ -127,10 +131,7 @@ TEST(Practice, SaysSoInOneLineWhenNoKeptRunReachedTheStage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder scratch;
-        for (const Kept& kept : c.kept) {
-            std::string error;
-            ASSERT_TRUE(UserFiles::writeAtomically(scratch.path + "/" + kept.name, kept.bytes, error)) << error;
-        }
+        keep(scratch, c.kept);
         Practice::Choice choice;
         std::string message;
         EXPECT_FALSE(Practice::find(scratch.path, c.stage, choice, message));

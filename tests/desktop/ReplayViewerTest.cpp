@@ -26,13 +26,6 @@
 
 namespace {
 
-ReplayData committed(const std::string& name) {
-    ReplayData data;
-    std::string error;
-    EXPECT_TRUE(ReplayFile::load("tests/replays/" + name + ReplayFile::kExtension, data, error)) << error;
-    return data;
-}
-
 sf::Event::KeyEvent key(sf::Keyboard::Key code) {
     sf::Event::KeyEvent event{};
     event.code = code;
@@ -66,7 +59,7 @@ struct ViewerWindow {
 };
 
 TEST(ReplayViewer, KeysMoveThePassShownAndAPauseHoldsIt) {
-    const ReplayData data = committed("death-restart");
+    const ReplayData data = committedReplay("death-restart");
     const FakeDevices devices;
     ViewerWindow viewing(data, devices);
     ReplayViewer& viewer = viewing.viewer;
@@ -117,7 +110,7 @@ TEST(ReplayViewer, KeysMoveThePassShownAndAPauseHoldsIt) {
 // The victory taken over where wave 1's countdown begins: the countdown, then
 // the bot's passes, then F5, twice over.
 TEST(ReplayViewer, TakeoverPlaysOnAndEveryTryBeginsFromTheSameGame) {
-    const ReplayData source = committed("victory");
+    const ReplayData source = committedReplay("victory");
     const FakeDevices noPads;
     BotDevices bot;
     std::unique_ptr<ReplayRecorder> recorder;
@@ -175,7 +168,7 @@ TEST(ReplayViewer, TakeoverPlaysOnAndEveryTryBeginsFromTheSameGame) {
 
 // death-restart is played with a gamepad.
 TEST(ReplayViewer, ATakeoverIsRefusedOnTheTitleAndWithoutTheReplaysGamepad) {
-    const ReplayData data = committed("death-restart");
+    const ReplayData data = committedReplay("death-restart");
     FakeDevices devices;
     int begun = 0;
     ReplayViewer::Tries hooks;

@@ -18,13 +18,6 @@
 
 namespace {
 
-ReplayData committed(const std::string& name) {
-    ReplayData data;
-    std::string error;
-    EXPECT_TRUE(ReplayFile::load("tests/replays/" + name + ReplayFile::kExtension, data, error)) << error;
-    return data;
-}
-
 // What a viewer shows at a pass.
 struct Shown {
     std::uint64_t pass = 0;
@@ -101,7 +94,7 @@ protected:
 
 TEST_P(ReplayWatchMove, ThenWatchingOnShowsWhatWatchingStraightThroughShows) {
     const Move& move = GetParam();
-    const ReplayData data = committed(move.replay);
+    const ReplayData data = committedReplay(move.replay);
     ReplayWatch straight(data, {});
     const Shown want = watchTo(straight, move.shownAt);
     ASSERT_EQ(want.pass, move.shownAt);

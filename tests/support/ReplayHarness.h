@@ -14,6 +14,8 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,18 @@
 //   player.beginPass(updates); if (updates) game.update();
 //   target.clear(222, 238, 214); game.draw(target); display.
 // Every pass is drawn: drawing takes random numbers.
+
+/// The committed replay tests/replays/`name`.qmreplay, decoded. The file is
+/// part of the repository: one that cannot be read ends the program.
+inline ReplayData committedReplay(const std::string& name) {
+    ReplayData data;
+    std::string error;
+    if (!ReplayFile::load("tests/replays/" + name + ReplayFile::kExtension, data, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::abort();
+    }
+    return data;
+}
 
 /// The frame loop's clear colour.
 inline const sf::Color kReplayClearColour(222, 238, 214, 255);
