@@ -120,6 +120,8 @@ bool ReplayViewer::onKeyPressed(const sf::Event::KeyEvent& key) {
                 isPaused = false;
                 if (!ended()) holding = false;
                 if (moveTarget == 0 && !holding) Assets::resumeSound(watched.secondsPerPass());
+            } else if (holding) {
+                isPaused = true;  // the replay is over: its last picture is held already
             } else {
                 pausing = true;
             }

@@ -345,6 +345,8 @@ int main(int argc, char** argv) {
     }
 
     Assets::unloadAll();
+    attempt.reset();
+    recording.reset();
     viewer.reset();
     watch.reset();
     game.reset();
