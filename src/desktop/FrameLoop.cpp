@@ -1,12 +1,12 @@
 #include "FrameLoop.h"
 
+#include "Assets.h"
 #include "SystemDevices.h"
 #include "FramePacer.h"
 #include "Game.h"
 #include "GameWindow.h"
 #include "Player.h"
 #include "RecordingJournal.h"
-#include "Assets.h"
 #include "ReplayRecorder.h"
 #include "ReplayReport.h"
 #include "ReplayViewer.h"
