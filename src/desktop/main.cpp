@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
         session.journal = nullptr;
         session.report = nullptr;
         session.saveRecording = {};
-        session.tryWaveAgain = {};
+        // The frame loop asks no more of it once a viewer plays.
         watchReplay(ended, recording->replayPath(), std::move(moments));
         viewer->takeOverAt(lastWave);
     };
