@@ -19,7 +19,6 @@ mkdir -p "$HOME"
 victory=$repo_root/tests/replays/victory.qmreplay
 kept=$XDG_DATA_HOME/quillmarsh/replays
 records=$XDG_DATA_HOME/quillmarsh/records
-paper=222,238,214
 
 # The band's bar (window y 576 to 583 of an 800x600 window) shows the grey of
 # the passes to come and the boss's red tick: colours found nowhere in the
@@ -52,7 +51,7 @@ picture_still() {
 # Presses a viewer key (read as an event, so a tap is never missed) and waits
 # until the picture differs from the one before; keeps it as $work/$2.png.
 moves_picture() {
-  snap before_$2
+  snap "before_$2"
   cp "$shot" "$work/before.png"
   xdotool key "$1"
   within "$patience" changed_from "$work/before.png" || fail "$1 did not change the picture ($2)"
