@@ -57,8 +57,11 @@ moves_picture() {
   within "$patience" changed_from "$work/before.png" || fail "$1 did not change the picture ($2)"
   cp "$work/seen.png" "$work/$2.png"
 }
-# Checks the countdown box, the practice title, then live play.
+# Checks the countdown box, the practice title, then live play. A game that
+# ended on the key is said at once: a screenshot of a window gone can hang.
 countdown_then_live() {
+  frames_pass || true
+  if game_ended; then wait_for_exit "$1" 1; fail "the game ended with status $ended_with ($1)"; fi
   within "$patience" box_shown || fail "no countdown box ($1)"
   window_named "Quillmarsh practice" || fail "the window is not titled Quillmarsh practice ($1)"
   within "$patience" box_gone || fail "the countdown box did not go ($1)"
