@@ -184,7 +184,8 @@ echo "watched: paused, stepped, moved, screenshot without the band, refused on t
 # 3. Enter, paused at wave 1's countdown: the countdown box, then live with
 # the replay's keys (A D W J S); d walks the player right. Live until the wave
 # begins (a run would count there), then F5: the box again.
-moves_picture Next wave1_again
+xdotool key Next
+within "$patience" band_shown || fail "Page Down showed no band"
 xdotool key space
 within "$patience" picture_still || fail "Space did not pause at wave 1"
 xdotool key Return
@@ -249,14 +250,18 @@ own=$(replays_in "$XDG_DATA_HOME/quillmarsh/replays" no)
 verifies "$own"
 grep -q '^death in wave' "$work/verify.out" || { cat "$work/verify.out"; fail "no death in the session"; }
 death=$(awk '/^death in wave/ {print $NF}' "$work/verify.out")
+# The passes at which the wave before the death's, and the death's, began.
+read -r earlier began < <(awk -v death="$death" '/^wave [0-9]+ began at pass/ && $NF < death {earlier = began; began = $NF}
+  END {print earlier + 0, began}' "$work/verify.out")
 try=$(replays_in "$XDG_DATA_HOME/quillmarsh/replays" yes)
 verifies "$try"
 pass=$(taken_over_pass "$(basename "$own")")
-[ "$pass" -lt "$death" ] || fail "the wave was taken over at pass $pass, after the death at $death"
+[ "$pass" -gt "$earlier" ] && [ "$pass" -lt "$began" ] ||
+  fail "the wave was taken over at pass $pass, not in the countdown before pass $began (death at $death)"
 env -u DISPLAY "$game" --records >"$work/own_records.out" 2>&1 || fail "--records of the own session"
 grep -qE '^runs started +1( |$)' "$work/own_records.out" && grep -qE '^deaths +1( |$)' "$work/own_records.out" ||
   { cat "$work/own_records.out"; fail "the records do not count the one run"; }
-echo "game over: F5 took the wave over at pass $pass (death at $death); one run counted"
+echo "game over: F5 took the wave over at pass $pass (it began at $began, death at $death); one run counted"
 
 # 6. F5 bound as Jump: live after a takeover of that session, it jumps and
 # tries nothing again. The session ends with its player standing.
