@@ -161,9 +161,9 @@ xdotool key F12
 within "$patience" grep -q '^Screenshot saved: ' "$work/out.txt" || { cat "$work/out.txt"; fail "F12 saved nothing while paused"; }
 png=$(sed -n 's/^Screenshot saved: //p' "$work/out.txt")
 [ "$(identify -format %wx%h "$png")" = 800x600 ] || fail "the screenshot is $(identify -format %wx%h "$png")"
-[ "$(differing "$png[800x540+0+0]" "$work/still.png[800x540+0+0]")" = 0 ] || fail "the screenshot is not the held picture"
+[ "$(differing "${png}[800x540+0+0]" "$work/still.png[800x540+0+0]")" = 0 ] || fail "the screenshot is not the held picture"
 ! bar_shown "$png" || fail "the screenshot shows the band"
-[ "$(differing "$png[800x56+0+544]" "$work/still.png[800x56+0+544]")" != 0 ] || fail "the window shows no band over the screenshot's bottom"
+[ "$(differing "${png}[800x56+0+544]" "$work/still.png[800x56+0+544]")" != 0 ] || fail "the window shows no band over the screenshot's bottom"
 cp "$work/still.png" "$work/paused.png"
 moves_picture period step_forward
 moves_picture comma step_back
