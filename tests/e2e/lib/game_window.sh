@@ -363,3 +363,26 @@ data[-8:] = struct.pack('<Q', checksum)
 open(sys.argv[2], 'wb').write(data)
 EOF
 }
+
+# Runs the command given, its output the caller's, and writes to $1 how many
+# windows it made on the display meanwhile (CreateNotify on the root window);
+# returns the command's status. A program makes its window well before it
+# could end, with round trips to the server after it, so the last round trip
+# here has its notice queued.
+windows_made_by() {
+  /usr/bin/python3 - "$@" <<'PYTHON'
+import subprocess, sys
+from Xlib import X, display
+d = display.Display()
+d.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+d.sync()
+status = subprocess.call(sys.argv[2:], stdin=subprocess.DEVNULL)
+d.sync()
+made = 0
+while d.pending_events():
+    if d.next_event().type == X.CreateNotify:
+        made += 1
+open(sys.argv[1], "w").write("%d\n" % made)
+sys.exit(status)
+PYTHON
+}
