@@ -28,6 +28,7 @@
 #include <SFML/Graphics/Texture.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -89,6 +90,15 @@ int verifyReplays(std::vector<std::string> files) {
     return worst;
 }
 
+// A time of a replay to the tenth of a second: "8:47.4".
+std::string clockTenths(double seconds) {
+    const double tenths = std::floor(seconds * 10) / 10;
+    const long minutes = static_cast<long>(tenths / 60);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%04.1f", minutes, tenths - 60.0 * minutes);
+    return text;
+}
+
 // Where a takeover asked for on the command line begins, found before the
 // window opens: the pass, or 0 with the one line that says why not.
 std::uint64_t takeoverPassOf(const CommandLine::Options& options, const ReplayData& replay,
@@ -98,8 +108,8 @@ std::uint64_t takeoverPassOf(const CommandLine::Options& options, const ReplayDa
         pass = CommandLine::passShownAt(*options.takeOverMicroseconds, replay.speedPercent);
         if (pass > timeline.passes) {
             std::printf("Cannot take over at %s: the replay is only %s long.\n",
-                        ReplayViewer::clock(*options.takeOverMicroseconds / 1e6).c_str(),
-                        ReplayViewer::clock(timeline.passes * 100.0 / (60.0 * replay.speedPercent)).c_str());
+                        clockTenths(*options.takeOverMicroseconds / 1e6).c_str(),
+                        clockTenths(timeline.passes * 100.0 / (60.0 * replay.speedPercent)).c_str());
             return 0;
         }
     }

@@ -118,7 +118,7 @@ env -u DISPLAY "$game" --records >"$work/records.shown" 2>&1 || fail "--records 
 # pass once the display is known to be there, and says status 1 without one.
 refusals=(
   "display|--replay $victory --take-over 0:01|Cannot take over there: the replay's controls are not bound yet (the title screen)."
-  "display|--replay $victory --take-over 9:00|Cannot take over at 9:00: the replay is only 8:47 long."
+  "display|--replay $victory --take-over 9:00|Cannot take over at 9:00.0: the replay is only 8:47.4 long."
   "none|--replay $victory --take-over 1:xx|quillmarsh: option '--take-over' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1:xx'"
   "none|--practice 7|No kept run reached wave 7: play one that does, then practise it."
 )
