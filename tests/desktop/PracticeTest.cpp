@@ -68,6 +68,16 @@ Kept copyOf(const std::string& name, const std::string& as) {
     return {as, bytesOf("tests/replays/" + name + ".qmreplay")};
 }
 
+// Practice::find over a folder that keeps `kept`; a file chosen in it is
+// named without the folder.
+bool findIn(const std::vector<Kept>& kept, int stage, Practice::Choice& choice, std::string& message) {
+    ScratchFolder scratch;
+    keep(scratch, kept);
+    const bool found = Practice::find(scratch.path, stage, choice, message);
+    if (choice.file.rfind(scratch.path + "/", 0) == 0) choice.file.erase(0, scratch.path.size() + 1);
+    return found;
+}
+
 }  // namespace
 
 TEST(Practice, TakesTheFurthestRunThatReachedTheStageWhereItsCountdownBegins) {
@@ -99,12 +109,10 @@ TEST(Practice, TakesTheFurthestRunThatReachedTheStageWhereItsCountdownBegins) {
     const RulesOnlyAssets rulesOnly;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchFolder scratch;
-        keep(scratch, c.kept);
         Practice::Choice choice;
         std::string message;
-        ASSERT_TRUE(Practice::find(scratch.path, c.stage, choice, message)) << message;
-        EXPECT_EQ(choice.file, scratch.path + "/" + c.file);
+        ASSERT_TRUE(findIn(c.kept, c.stage, choice, message)) << message;
+        EXPECT_EQ(choice.file, c.file);
         EXPECT_EQ(choice.pass, c.pass);
         EXPECT_EQ(choice.stage, c.stage);
         EXPECT_TRUE(message.empty()) << message;
@@ -130,11 +138,9 @@ TEST(Practice, SaysSoInOneLineWhenNoKeptRunReachedTheStage) {
     const RulesOnlyAssets rulesOnly;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchFolder scratch;
-        keep(scratch, c.kept);
         Practice::Choice choice;
         std::string message;
-        EXPECT_FALSE(Practice::find(scratch.path, c.stage, choice, message));
+        EXPECT_FALSE(findIn(c.kept, c.stage, choice, message));
         EXPECT_EQ(message, c.message);
         EXPECT_TRUE(choice.file.empty()) << choice.file;
     }

@@ -46,17 +46,26 @@ std::string recordsShown() {
     return testing::internal::GetCapturedStdout();
 }
 
-TEST(RecordsCommands, ARebuildLeavesTakenOverReplaysOut) {
-    const RulesOnlyAssets rulesOnly;
+// A data folder whose one kept replay is death-restart's.
+class RecordsBesidePractice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        environment.set("XDG_DATA_HOME", scratch.path.c_str());
+        std::string error;
+        ASSERT_TRUE(UserFiles::makeFolders(folder, error)) << error;
+        ASSERT_TRUE(UserFiles::writeAtomically(folder + "/2026-12-14_10-00-00.qmreplay",
+                                               readFile("tests/replays/death-restart.qmreplay"), error));
+    }
+
     ScratchFolder scratch;
     ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", scratch.path.c_str());
     const std::string folder = scratch.path + "/quillmarsh/replays";
     const std::string recordsPath = scratch.path + "/quillmarsh/records";
+};
+
+TEST_F(RecordsBesidePractice, ARebuildLeavesTakenOverReplaysOut) {
+    const RulesOnlyAssets rulesOnly;
     std::string error;
-    ASSERT_TRUE(UserFiles::makeFolders(folder, error)) << error;
-    ASSERT_TRUE(UserFiles::writeAtomically(folder + "/2026-12-15_17-30-05.qmreplay",
-                                           readFile("tests/replays/death-restart.qmreplay"), error));
     const std::string alone = rebuilt();
     EXPECT_NE(alone.find("records rebuilt from 1 of 1 replays, in " + recordsPath), std::string::npos) << alone;
     const std::string records = readFile(recordsPath);
@@ -87,16 +96,8 @@ TEST(RecordsCommands, ARebuildLeavesTakenOverReplaysOut) {
 // A try recorded as the program records it, to a victory: kept as a replay
 // that verifies and holds the victory, while the records file and what
 // --records prints stay exactly as they were.
-TEST(RecordsCommands, APracticeVictoryPlayedLiveCountsInNoRecord) {
-    ScratchFolder scratch;
-    ScopedEnvironment environment;
-    environment.set("XDG_DATA_HOME", scratch.path.c_str());
-    const std::string folder = scratch.path + "/quillmarsh/replays";
-    const std::string recordsPath = scratch.path + "/quillmarsh/records";
+TEST_F(RecordsBesidePractice, APracticeVictoryPlayedLiveCountsInNoRecord) {
     std::string error;
-    ASSERT_TRUE(UserFiles::makeFolders(folder, error)) << error;
-    ASSERT_TRUE(UserFiles::writeAtomically(folder + "/2026-12-14_10-00-00.qmreplay",
-                                           readFile("tests/replays/death-restart.qmreplay"), error));
     {
         const RulesOnlyAssets rulesOnly;
         rebuilt();
