@@ -55,6 +55,13 @@ void LiveRecording::attach(FrameLoop::Session& session) {
     session.saveRecording = [this] { save(); };
 }
 
+void LiveRecording::detach(FrameLoop::Session& session) {
+    session.recorder = nullptr;
+    session.report = nullptr;
+    session.journal = nullptr;
+    session.saveRecording = {};
+}
+
 // The recording on disk first: it always holds what the records count.
 void LiveRecording::save() {
     journal->flush(false);
@@ -76,10 +83,3 @@ void LiveRecording::end() {
 }
 
 const std::string& LiveRecording::replayPath() const { return store->path(); }
-
-ReplayData LiveRecording::recorded() const {
-    ReplayData data;
-    std::string error;
-    ReplayFile::decode(recorder->encode(game), data, error);
-    return data;
-}

@@ -39,6 +39,8 @@ public:
     /// Points the game's devices at the recorder, and the frame loop's
     /// session at the recorder, the journal, the report and save().
     void attach(FrameLoop::Session& session);
+    /// Takes the recording out of the frame loop's session again.
+    static void detach(FrameLoop::Session& session);
     /// After a run's end: the replay saved and counted, the folder pruned.
     void save();
     /// The session is over: its open run counted, and the recording on disk
@@ -48,8 +50,6 @@ public:
     const std::string& replayPath() const;
     /// Whether the last save wrote the replay.
     bool saved() const { return lastSaved; }
-    /// The session as recorded so far, decoded (its open pass included).
-    ReplayData recorded() const;
 
 private:
     void startJournal();

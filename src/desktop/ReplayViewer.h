@@ -58,10 +58,8 @@ public:
 
     /// The game watched or played.
     Game& game();
-    ReplayWatch& watch() { return watched; }
     const ReplayTimeline& timeline() const { return moments; }
     Stage stage() const { return where; }
-    bool paused() const { return isPaused; }
 
     /// A key pressed in the window. While watching: Space, Left, Right, Page
     /// Up, Page Down, Home, comma, period and Enter (not with Alt, which is

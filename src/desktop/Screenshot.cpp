@@ -39,6 +39,17 @@ bool writtenWhole(const std::string& path) {
 
 }  // namespace
 
+// Into the pictures folder, with one line that says where, or why not.
+void Screenshot::saveAndSay(const sf::Image& image) {
+    std::string error;
+    const std::string path = save(image, UserFiles::picturesFolder(), std::time(nullptr), error);
+    if (path.empty())
+        std::printf("Screenshot not saved: %s\n", error.c_str());
+    else
+        std::printf("Screenshot saved: %s\n", path.c_str());
+    std::fflush(stdout);
+}
+
 bool Screenshot::take(GameWindow& screen, Game& game) {
     const unsigned scale = scaleFor(screen.renderWindow().getSize(), screen.pictureViewport());
     Screenshot screenshot;
@@ -49,26 +60,12 @@ bool Screenshot::take(GameWindow& screen, Game& game) {
         return false;
     }
     screenshot.drawPass(screen, game);
-    std::string error;
-    const std::string path =
-        save(screenshot.image(), UserFiles::picturesFolder(), std::time(nullptr), error);
-    if (path.empty())
-        std::printf("Screenshot not saved: %s\n", error.c_str());
-    else
-        std::printf("Screenshot saved: %s\n", path.c_str());
-    std::fflush(stdout);
+    saveAndSay(screenshot.image());
     return true;
 }
 
 void Screenshot::takeHeld(const sf::Image& window, const sf::FloatRect& viewport) {
-    std::string error;
-    const std::string path =
-        save(pictureOf(window, viewport), UserFiles::picturesFolder(), std::time(nullptr), error);
-    if (path.empty())
-        std::printf("Screenshot not saved: %s\n", error.c_str());
-    else
-        std::printf("Screenshot saved: %s\n", path.c_str());
-    std::fflush(stdout);
+    saveAndSay(pictureOf(window, viewport));
 }
 
 sf::Image Screenshot::pictureOf(const sf::Image& window, const sf::FloatRect& viewport) {

@@ -51,6 +51,8 @@ public:
                             std::string& error);
 
 private:
+    static void saveAndSay(const sf::Image& image);
+
     /// The picture the pass is drawn into.
     sf::RenderTexture shot;
 };

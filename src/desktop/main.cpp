@@ -238,10 +238,7 @@ int main(int argc, char** argv) {
         attempt->save();
         attempt->end();
         attempt.reset();
-        session.recorder = nullptr;
-        session.journal = nullptr;
-        session.report = nullptr;
-        session.saveRecording = {};
+        LiveRecording::detach(session);
     };
     auto watchReplay = [&](const ReplayData& data, const std::string& path, ReplayTimeline moments) {
         sourceName = ReplayFile::sourceNameOf(path);
@@ -298,10 +295,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             return;
         }
-        session.recorder = nullptr;
-        session.journal = nullptr;
-        session.report = nullptr;
-        session.saveRecording = {};
+        LiveRecording::detach(session);
         // The frame loop asks no more of it once a viewer plays.
         watchReplay(ended, recording->replayPath(), std::move(moments));
         viewer->takeOverAt(lastWave);
