@@ -97,6 +97,9 @@ int exitStatus(const Options& options);
 std::string usage();
 /// usage(), then the controls and the files the game keeps; ends in a newline.
 std::string helpText();
+/// The part of helpText() that differs by system: the player's folders, the
+/// endings from outside the window, the files and the exit status.
+std::string systemHelpText();
 /// "quillmarsh 1.0.0": the project version from CMake. No newline.
 std::string versionText();
 
