@@ -9,7 +9,8 @@
 #include <vector>
 
 // Replay files checked through the rules alone, side by side: one process a
-// file, as many at once as the machine has cores. A game's rules draw from
+// file, as many at once as the machine has cores (on Windows, which cannot
+// fork, one after another in this process). A game's rules draw from
 // one generator for the whole process, so two games never share one. Needs
 // no display and no audio device; the pictures' sizes are loaded first
 // (Assets::loadForRules()), once, for every check.

@@ -8,6 +8,9 @@
 // loop reads once a frame and treats as a close request, so the session ends
 // the way closing the window ends it. The lost display cannot wait for that:
 // Xlib's I/O error handler runs the keeper given here and ends the process.
+// On Windows the console's events take the signals' place: Ctrl+C as SIGINT,
+// a closed console, a logoff or a shutdown as SIGTERM; there is no display
+// to lose.
 namespace Shutdown {
 
 /// Catches SIGTERM, SIGHUP and SIGINT from now on.

@@ -4,11 +4,13 @@
 #include <vector>
 
 // Where the game keeps what it writes for the player (settings, replays), and
-// how it writes them: under the XDG base directories, never half-written.
+// how it writes them: under the XDG base directories (on Windows, the Known
+// Folders: Platform), never half-written.
 namespace UserFiles {
 
 /// `$XDG_CONFIG_HOME/quillmarsh`, or `$HOME/.config/quillmarsh` when the
-/// variable is unset, empty or not an absolute path. Empty if neither is known.
+/// variable is unset, empty or not an absolute path (`%APPDATA%/Quillmarsh`
+/// on Windows). Empty if neither is known.
 std::string configFolder();
 /// `$XDG_DATA_HOME/quillmarsh`, or `$HOME/.local/share/quillmarsh`, by the same rule.
 std::string dataFolder();

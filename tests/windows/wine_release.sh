@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The Windows release, unpacked from its zip and run under Wine: its version,
+# its platform tests, the committed replays verified with the digests the
+# Linux build finds, a session played with xdotool (with a screenshot) and
+# closed, whose replay then verifies on both systems, a Linux session's
+# replay verified under Wine, and two-second videos checked with ffprobe.
+# Usage: tests/windows/wine_release.sh LINUX_QUILLMARSH RELEASE_ZIP [PLATFORM_TESTS_EXE]
+# (run from the repository root).
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/game_window.sh"
+
+linux_game=$game
+zip=$(realpath "$2")
+platform_tests=${3:+$(realpath "$3")}
+
+# A Windows of its own in the scratch folder: a fresh prefix, quiet, without
+# the .NET and HTML installers a first start would offer.
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true; cleanup' EXIT
+wineboot --init >"$work/wineboot.txt" 2>&1 || fail "wineboot failed"
+appdata=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -n 1)
+[ -d "$appdata" ] || fail "no AppData folder in the Wine prefix"
+
+unzip -q "$zip" -d "$work/release"
+exe=$(ls "$work"/release/*/quillmarsh.exe)
+cat >"$work/quillmarsh-wine" <<EOF
+#!/bin/sh
+exec wine "$exe" "\$@"
+EOF
+chmod +x "$work/quillmarsh-wine"
+wine_game=$work/quillmarsh-wine
+
+# The same line as the Linux build's.
+[ "$("$wine_game" --version)" = "$("$linux_game" --version)" ] || fail "--version: $("$wine_game" --version)"
+"$wine_game" --help | grep -q 'APPDATA' || fail "--help does not name the Windows folders"
+
+if [ -n "$platform_tests" ]; then
+  wine "$platform_tests" >"$work/platform.txt" 2>&1 || { cat "$work/platform.txt"; fail "platform tests"; }
+fi
+
+# The regression table: every committed replay, with its digest, as on Linux.
+replays=(tests/replays/*.qmreplay)
+"$linux_game" --verify "${replays[@]}" >"$work/verify-linux.txt"
+"$wine_game" --verify "${replays[@]}" >"$work/verify-wine.txt" || fail "--verify under Wine: $(cat "$work/verify-wine.txt")"
+cmp -s "$work/verify-linux.txt" "$work/verify-wine.txt" ||
+  fail "--verify says otherwise under Wine: $(diff "$work/verify-linux.txt" "$work/verify-wine.txt")"
+for replay in "${replays[@]}"; do
+  "$wine_game" --verify "$replay" >"$work/one.txt" || fail "$replay under Wine: $(cat "$work/one.txt")"
+  "$linux_game" --verify "$replay" | cmp -s - "$work/one.txt" || fail "$replay: its facts differ under Wine"
+done
+
+# A short session: the controls bound by holding, a run and a jump, a
+# screenshot, the window closed. Its replay is kept in %APPDATA%.
+play_a_little() {
+  start_game
+  bind_controls a s d w j
+  hold d 1
+  hold w 0.5
+  hold a 0.5
+  press_until F12 screenshot_saved || fail "F12 saved no screenshot"
+  close_and_check "after a short session"
+}
+screenshot_saved() { ls "$pictures"/*.png >/dev/null 2>&1; }
+
+game=$wine_game
+pictures=$(ls -d "$WINEPREFIX"/drive_c/users/*/Pictures | head -n 1)/Quillmarsh
+play_a_little
+wine_replay=$(ls "$appdata"/Quillmarsh/replays/*.qmreplay | head -n 1)
+[ -f "$wine_replay" ] || fail "the session under Wine kept no replay"
+"$linux_game" --verify "$wine_replay" >"$work/cross.txt" || fail "the Wine session's replay on Linux: $(cat "$work/cross.txt")"
+"$wine_game" --verify "$wine_replay" >"$work/same.txt" || fail "the Wine session's replay under Wine: $(cat "$work/same.txt")"
+cmp -s "$work/cross.txt" "$work/same.txt" || fail "the Wine session's replay: the two systems tell it apart"
+"$wine_game" --records | grep -q . || fail "--records printed nothing under Wine"
+
+# The Linux session's screenshot goes to Pictures in a home of its own.
+game=$linux_game
+export HOME=$work/home
+mkdir -p "$HOME"
+pictures=$HOME/Pictures/Quillmarsh
+play_a_little
+linux_replay=$(ls "$XDG_DATA_HOME"/quillmarsh/replays/*.qmreplay | head -n 1)
+"$wine_game" --verify "$linux_replay" >"$work/back.txt" || fail "the Linux session's replay under Wine: $(cat "$work/back.txt")"
+"$linux_game" --verify "$linux_replay" | cmp -s - "$work/back.txt" || fail "the Linux session's replay: the two systems tell it apart"
+
+# Two seconds of the victory as a video, in both formats.
+for format in mp4 webm; do
+  out=$work/clip.$format
+  "$wine_game" --replay tests/replays/victory.qmreplay --export-video "$out" --to 2 >"$work/export.txt" 2>&1 ||
+    fail "the $format export under Wine: $(tail -n 3 "$work/export.txt")"
+  streams=$(ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 "$out" | sort | tr '\n' ' ')
+  duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$out")
+  case $format in
+    mp4) [ "$streams" = "aac h264,800,600 " ] || fail "the mp4 holds $streams" ;;
+    webm) [ "$streams" = "opus vp9,800,600 " ] || fail "the webm holds $streams" ;;
+  esac
+  awk -v d="$duration" 'BEGIN { exit !(d >= 1.9 && d <= 2.1) }' || fail "the $format lasts $duration s, not 2"
+done
+
+echo "PASS: the Windows release under Wine: --version, the committed replays, a session" \
+     "recorded under Wine and one on Linux verified on both systems, a screenshot, 2-s videos"
