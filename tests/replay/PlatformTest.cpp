@@ -60,6 +60,14 @@ TEST_F(PlatformFiles, MovingWithoutReplacingRefusesATakenNameAndLeavesBothFiles)
     EXPECT_EQ(Platform::factsOf(from, false).kind, Platform::Kind::Missing);
 }
 
+// A finished video and a saved picture are opened to read, then flushed.
+TEST_F(PlatformFiles, AFileOpenToReadCanBeFlushed) {
+    const int fd = Platform::openToRead(put("video", "frames"));
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(Platform::flush(fd));
+    ::close(fd);
+}
+
 TEST_F(PlatformFiles, ReplacingTakesTheNameOfAFileThatIsThere) {
     const std::string from = put("new", "new"), to = put("old", "old");
     EXPECT_TRUE(Platform::replace(from, to));

@@ -24,9 +24,12 @@ appdata=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -n 1)
 
 unzip -q "$zip" -d "$work/release"
 exe=$(ls "$work"/release/*/quillmarsh.exe)
+# What it prints ends its lines as Windows does, in CR LF: LF alone here, to
+# compare with the Linux build's.
 cat >"$work/quillmarsh-wine" <<EOF
-#!/bin/sh
-exec wine "$exe" "\$@"
+#!/bin/bash
+set -o pipefail
+wine "$exe" "\$@" | tr -d '\\r'
 EOF
 chmod +x "$work/quillmarsh-wine"
 wine_game=$work/quillmarsh-wine

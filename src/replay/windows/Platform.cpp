@@ -151,7 +151,20 @@ int makeUnique(std::string& pattern, std::size_t suffixLength) {
     return -1;
 }
 
-bool flush(int fd) { return ::FlushFileBuffers(handleOf(fd)) ? true : failed(); }
+// Windows flushes only through a handle that may write: a file open to read
+// (a finished video, a saved picture) is opened again for writing to flush.
+bool flush(int fd) {
+    const HANDLE handle = handleOf(fd);
+    if (::FlushFileBuffers(handle)) return true;
+    if (::GetLastError() != ERROR_ACCESS_DENIED) return failed();
+    const HANDLE writable =
+        ::ReOpenFile(handle, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (writable == INVALID_HANDLE_VALUE) return failed();
+    const bool flushed = ::FlushFileBuffers(writable);
+    if (!flushed) failed();
+    ::CloseHandle(writable);
+    return flushed;
+}
 
 bool flushContents(int fd) { return flush(fd); }
 
