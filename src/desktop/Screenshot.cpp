@@ -2,14 +2,13 @@
 
 #include "Game.h"
 #include "GameWindow.h"
+#include "Platform.h"
 #include "UserFiles.h"
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/View.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,13 +25,11 @@ const unsigned kWidth = 400, kHeight = 300;
 // short, by a full disk for one, is told by its missing last chunk, IEND.
 bool writtenWhole(const std::string& path) {
     static const unsigned char end[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    const int fd = ::open(path.c_str(), O_RDONLY);
+    const int fd = Platform::openToRead(path);
     if (fd < 0) return false;
-    struct stat info;
     unsigned char last[12];
-    const bool whole = ::fstat(fd, &info) == 0 && info.st_size >= 12 &&
-                       ::pread(fd, last, sizeof last, info.st_size - 12) == 12 &&
-                       std::memcmp(last, end, sizeof end) == 0 && ::fsync(fd) == 0;
+    const bool whole = ::lseek(fd, -12, SEEK_END) >= 0 && ::read(fd, last, sizeof last) == 12 &&
+                       std::memcmp(last, end, sizeof end) == 0 && Platform::flush(fd);
     ::close(fd);
     return whole;
 }
@@ -117,14 +114,14 @@ unsigned Screenshot::scaleFor(sf::Vector2u window, const sf::FloatRect& viewport
 std::string Screenshot::nameAt(std::time_t when) {
     std::tm local{};
     char name[64];
-    if (!::localtime_r(&when, &local) ||
+    if (!Platform::localTime(when, local) ||
         std::strftime(name, sizeof name, "%Y-%m-%d_%H-%M-%S", &local) == 0)
         return "screenshot";
     return name;
 }
 
-// Written beside its final name, then linked to it: a link, unlike a rename,
-// fails rather than replace a file that took the name meanwhile.
+// Written beside its final name, then moved to it without replacing a file
+// that took the name meanwhile.
 std::string Screenshot::save(const sf::Image& image, const std::string& folder, std::time_t when,
                              std::string& error) {
     if (!UserFiles::makeFolders(folder, error)) return "";
@@ -135,25 +132,25 @@ std::string Screenshot::save(const sf::Image& image, const std::string& folder, 
         error = "cannot write in " + folder + ": " + std::strerror(errno);
         return "";
     }
+    Platform::readableByAll(fd);
     ::close(fd);
     if (!image.saveToFile(temporary) || !writtenWhole(temporary)) {
         error = "cannot write the picture whole in " + folder + " (is the disk full?)";
-        ::unlink(temporary.c_str());
+        Platform::remove(temporary);
         return "";
     }
-    ::chmod(temporary.c_str(), 0644);
     std::string path, why = "no free name for the picture in " + folder;
     for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
         const std::string candidate = UserFiles::unusedPath(base, ".png");
-        if (::link(temporary.c_str(), candidate.c_str()) == 0) {
+        if (Platform::moveWithoutReplacing(temporary, candidate)) {
             path = candidate;
         } else if (errno != EEXIST) {
             why = "cannot name the picture " + candidate + ": " + std::strerror(errno);
             break;
         }
     }
-    ::unlink(temporary.c_str());
     if (path.empty()) {
+        Platform::remove(temporary);
         error = why;
         return "";
     }

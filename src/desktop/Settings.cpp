@@ -1,9 +1,8 @@
 #include "Settings.h"
 
 #include "GameSpeed.h"
+#include "Platform.h"
 #include "UserFiles.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -256,18 +255,18 @@ enum class FileState { Missing, Read, Unreadable, FolderBlocked };
 // A missing file (or folder) is normal; anything else that stops the read is
 // said in `error`. Only regular files are opened, so a FIFO cannot hang the game.
 FileState readFile(const std::string& path, std::string& text, std::string& error) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) {
+    const Platform::Facts facts = Platform::factsOf(path, true);
+    if (facts.kind == Platform::Kind::Missing) {
         if (errno == ENOENT) return FileState::Missing;
         const bool blocked = errno == ENOTDIR;  // a file stands where a folder should be
         error = "cannot read " + path + ": " + std::strerror(errno);
         return blocked ? FileState::FolderBlocked : FileState::Unreadable;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (facts.kind == Platform::Kind::Folder) {
         error = path + " is a folder, not a file";
         return FileState::Unreadable;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (facts.kind != Platform::Kind::Regular) {
         error = path + " is not a regular file";
         return FileState::Unreadable;
     }
@@ -416,8 +415,8 @@ bool Settings::save(const std::string& path) const {
             std::string value;
         };
         std::vector<Change> changes = {{Fullscreen, fullscreen ? 1 : 0, onOff(fullscreen)},
-                                       {WindowWidth, remembered.windowWidth, std::to_string(remembered.windowWidth)},
-                                       {WindowHeight, remembered.windowHeight, std::to_string(remembered.windowHeight)}};
+                                       {WindowWidth, static_cast<long>(remembered.windowWidth), std::to_string(remembered.windowWidth)},
+                                       {WindowHeight, static_cast<long>(remembered.windowHeight), std::to_string(remembered.windowHeight)}};
         const char* newline = scan.crlf ? "\r\n" : "\n";
         std::string appended;
         for (const Change& change : changes)

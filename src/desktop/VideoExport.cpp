@@ -6,6 +6,7 @@
 #include "ExportProgress.h"
 #include "Game.h"
 #include "GameWindow.h"
+#include "Platform.h"
 #include "Random.h"
 #include "ReplayFile.h"
 #include "ReplayPlayer.h"
@@ -29,9 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace VideoExport {
@@ -61,28 +60,27 @@ struct Temporary {
     std::string path;
     ~Temporary() { remove(); }
     void remove() const {
-        if (!path.empty()) ::unlink(path.c_str());
+        if (!path.empty()) Platform::remove(path);
     }
 };
 
 // Flushes the finished file to the disk and gives it its name: replacing
 // what is there only when the player said so.
 bool putInPlace(Temporary& temporary, const std::string& output, bool overwrite, std::string& error) {
-    const int fd = ::open(temporary.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
+    const int fd = Platform::openToRead(temporary.path);
+    if (fd < 0 || !Platform::flush(fd)) {
         error = std::string("could not flush the video to the disk: ") + std::strerror(errno);
         if (fd >= 0) ::close(fd);
         return false;
     }
     ::close(fd);
-    const bool placed = overwrite ? ::rename(temporary.path.c_str(), output.c_str()) == 0
-                                  : ::link(temporary.path.c_str(), output.c_str()) == 0;
+    const bool placed = overwrite ? Platform::replace(temporary.path, output)
+                                  : Platform::moveWithoutReplacing(temporary.path, output);
     if (!placed) {
         error = errno == EEXIST ? output + " appeared while the video was being made (--overwrite replaces it)"
                                 : "could not name the video " + output + ": " + std::strerror(errno);
         return false;
     }
-    if (!overwrite) ::unlink(temporary.path.c_str());
     temporary.path.clear();
     UserFiles::flushFolderOf(output);
     return true;
@@ -222,8 +220,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
         }
         output = UserFiles::unusedPath(folder + "/" + stemOf(replayFile), ".mp4");
     }
-    struct stat existing;
-    if (!options.overwrite && ::lstat(output.c_str(), &existing) == 0) {
+    if (!options.overwrite && Platform::factsOf(output, false).kind != Platform::Kind::Missing) {
         std::printf("quillmarsh: %s already exists (--overwrite replaces it)\n", output.c_str());
         return 1;
     }
@@ -236,9 +233,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     }
     // A video is for sharing: readable by others as the player's umask allows,
     // where the temporary file began private.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    Platform::sharedAsUmaskAllows(fd);
     ::close(fd);
 
     if (!GameWindow::displayAvailable()) {

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "FrameLoop.h"
 #include "LiveRecording.h"
+#include "Platform.h"
 #include "Practice.h"
 #include "Game.h"
 #include "GameSpeed.h"
@@ -123,6 +124,8 @@ std::uint64_t takeoverPassOf(const CommandLine::Options& options, const ReplayDa
 }  // namespace
 
 int main(int argc, char** argv) {
+    Platform::startProgram();
+    Assets::setFolder(Platform::assetsFolder());
     const CommandLine::Options options = CommandLine::parse(argc, argv);
     const int earlyStatus = answerWithoutWindow(options);
     if (earlyStatus >= 0) return earlyStatus;

@@ -48,6 +48,7 @@ const std::string textureFolder = "gfx/";
 const std::string soundFolder = "sfx/";
 const std::string musicFolder = "sfx/";
 const std::string fontFolder = "gfx/font/";
+std::string assetsFolder;
 
 std::map<std::string, sf::Texture*> textures;
 std::map<std::string, sf::Font*> fonts;
@@ -93,8 +94,8 @@ const float kDefaultVolume = 50;
 template <class Open>
 bool openEitherPlace(const std::string& folder, const std::string& name, Open open) {
     sf::err().rdbuf(nullptr);
-    bool opened = open(folder + name);
-    if (!opened) opened = open("../" + folder + name);
+    bool opened = open(assetsFolder + folder + name);
+    if (!opened) opened = open(assetsFolder + "../" + folder + name);
     sf::err().rdbuf(std::cerr.rdbuf());
     return opened;
 }
@@ -220,6 +221,8 @@ bool loadMusic(const std::string& name) {
 }
 
 void useOfflineMix(SoundMix* mix) { offlineMix = mix; }
+
+void setFolder(const std::string& folder) { assetsFolder = folder; }
 
 void loadAll() {
     onlyRules = false;

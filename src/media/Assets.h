@@ -53,6 +53,9 @@ bool loadMusic(const std::string& name);
 /// the mix, opens no device and says nothing of one. The mix must outlive the
 /// calls.
 void useOfflineMix(SoundMix* mix);
+/// Looks for gfx/ and sfx/ in `folder` (ending in a separator) from now on;
+/// empty, the default, is the working folder.
+void setFolder(const std::string& folder);
 /// Loads the game's whole list: pictures and the font, then sounds and music.
 /// Before any sound is made it checks once that an audio device opens; if none
 /// does, it says `No audio device: the game runs silent.` and loads no sound.

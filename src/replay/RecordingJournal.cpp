@@ -2,11 +2,10 @@
 
 #include "Bytes.h"
 #include "GameDigest.h"
+#include "Platform.h"
 #include "ReplayRecorder.h"
 #include "UserFiles.h"
 
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,12 +80,12 @@ bool RecordingJournal::start(const std::string& path, std::string& error) {
                                recorder.speedPercent(), recorder.seed(), recorder.takeover());
     std::uint32_t takenKinds = 0;
     if (recorder.takeover().pass > 0) bytes += nextChunk(false, takenKinds);
-    const bool made = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && UserFiles::writeAll(fd, bytes) &&
-                      ::fdatasync(fd) == 0 && ::fchmod(fd, 0644) == 0 &&
-                      ::rename(temporary.c_str(), path.c_str()) == 0;
+    Platform::readableByAll(fd);
+    const bool made = Platform::lock(fd) && UserFiles::writeAll(fd, bytes) && Platform::flushContents(fd) &&
+                      Platform::replace(temporary, path);
     if (!made) {
         error = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
+        Platform::remove(temporary);
         ::close(fd);
         fd = -1;
         return false;
@@ -118,7 +117,7 @@ bool RecordingJournal::flush(bool sessionOver) {
     if (!writing()) return false;
     if ((recorder.passCount() > chunkedPasses || sessionOver) && !writeChunk(sessionOver)) return false;
     chunksSinceSync = 0;
-    if (::fdatasync(fd) != 0) {
+    if (!Platform::flushContents(fd)) {
         giveUp(std::strerror(errno));
         return false;
     }
@@ -127,7 +126,7 @@ bool RecordingJournal::flush(bool sessionOver) {
 
 void RecordingJournal::discard() {
     if (filePath.empty()) return;
-    ::unlink(filePath.c_str());
+    Platform::remove(filePath);
     UserFiles::flushFolderOf(filePath);
 }
 
@@ -182,7 +181,7 @@ std::string RecordingJournal::nextChunk(bool sessionOver, std::uint32_t& newKind
 // cut back to its last whole chunk and nothing more is written.
 void RecordingJournal::giveUp(const std::string& why) {
     failed = true;
-    if (::ftruncate(fd, static_cast<off_t>(goodSize)) == 0) ::lseek(fd, 0, SEEK_END);
+    if (Platform::truncate(fd, goodSize)) ::lseek(fd, 0, SEEK_END);
     std::printf("The run in progress is no longer written down as it goes (%s): it is kept "
                 "when it ends or the window closes\n",
                 why.c_str());
@@ -195,7 +194,7 @@ void RecordingJournal::syncLoop() {
         if (stopping) return;
         syncPending = false;
         lock.unlock();
-        ::fdatasync(fd);
+        Platform::flushContents(fd);
         lock.lock();
     }
 }

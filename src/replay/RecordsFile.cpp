@@ -1,11 +1,9 @@
 #include "RecordsFile.h"
 
+#include "Platform.h"
 #include "ReplayFile.h"
 #include "ReplayStore.h"
 #include "UserFiles.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -24,8 +22,7 @@ std::string RecordsFile::besideReplays(const std::string& replaysFolder) {
 
 RecordsFile::Loaded RecordsFile::read(const std::string& path) {
     Loaded loaded;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return loaded;
+    if (Platform::factsOf(path, false).kind == Platform::Kind::Missing && errno == ENOENT) return loaded;
     loaded.state = State::Unreadable;
     std::string contents, error;
     if (!UserFiles::readWhole(path, contents, error)) {
@@ -98,12 +95,9 @@ bool RecordsFile::write(const std::string& path, const Records& records, std::st
 
 bool RecordsFile::setAside(const std::string& path, std::string& movedTo, std::string& error) {
     movedTo = UserFiles::unusedPath(path + ".set-aside-" + ReplayStore::stamp(std::time(nullptr)));
-    // A link fails rather than replace a file that appeared meanwhile.
-    if (::link(path.c_str(), movedTo.c_str()) == 0) {
-        ::unlink(path.c_str());
-        return true;
-    }
-    if (errno == EPERM && ::rename(path.c_str(), movedTo.c_str()) == 0) return true;
+    if (Platform::moveWithoutReplacing(path, movedTo)) return true;
+    // A file system without hard links (EPERM) is left only the rename.
+    if (errno == EPERM && Platform::replace(path, movedTo)) return true;
     error = "it cannot be moved aside to " + movedTo + ": " + std::strerror(errno);
     return false;
 }

@@ -1,10 +1,9 @@
 #include "ReplayFile.h"
 
 #include "Bytes.h"
+#include "Platform.h"
 #include "UserFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -219,7 +218,7 @@ std::string sourceNameOf(const std::string& fileName) {
 }
 
 bool isTakenOver(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = Platform::openToRead(path);
     if (fd < 0) return false;
     char bytes[sizeof kMagic + 2];
     const ssize_t got = ::read(fd, bytes, sizeof bytes);
@@ -421,10 +420,9 @@ bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
 }
 
 bool load(const std::string& path, ReplayData& data, std::string& error) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
-        error = path + ": too large to be a replay (" + std::to_string(info.st_size) + " bytes)";
+    const Platform::Facts facts = Platform::factsOf(path, true);
+    if (facts.kind == Platform::Kind::Regular && facts.size > kMaxFileBytes) {
+        error = path + ": too large to be a replay (" + std::to_string(facts.size) + " bytes)";
         return false;
     }
     std::string bytes;

@@ -1,5 +1,6 @@
 #include "ReplayKeeper.h"
 
+#include "Platform.h"
 #include "RecordingJournal.h"
 #include "Records.h"
 #include "RecordsFile.h"
@@ -7,9 +8,6 @@
 #include "ReplayStore.h"
 #include "UserFiles.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,7 +43,7 @@ void removeTemporariesOf(const std::string& replayPath) {
     const std::string folder = UserFiles::folderOf(replayPath);
     const std::string replay = replayPath.substr(folder.size() + 1);
     for (const std::string& name : UserFiles::namesIn(folder))
-        if (UserFiles::temporaryFor(name) == replay) ::unlink((folder + "/" + name).c_str());
+        if (UserFiles::temporaryFor(name) == replay) Platform::remove(folder + "/" + name);
 }
 
 // The recording at `path`, locked by the caller: its replay written, its runs
@@ -128,11 +126,10 @@ void removeStaleTemporaries(const std::string& folder,
                             const std::function<bool(const std::string&)>& base) {
     const std::time_t now = std::time(nullptr);
     for (const std::string& name : UserFiles::namesIn(folder)) {
-        struct stat info;
         const std::string path = folder + "/" + name, of = UserFiles::temporaryFor(name);
-        if (!of.empty() && base(of) && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            now - info.st_mtime > kStaleSeconds)
-            ::unlink(path.c_str());
+        if (of.empty() || !base(of)) continue;
+        const Platform::Facts facts = Platform::factsOf(path, false);
+        if (facts.kind == Platform::Kind::Regular && now - facts.modified > kStaleSeconds) Platform::remove(path);
     }
 }
 
@@ -144,17 +141,14 @@ int recoverUnfinished(const std::string& folder, const std::string& recordsPath)
     int recovered = 0;
     for (const std::string& name : recordingsIn(folder)) {
         const std::string path = folder + "/" + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = Platform::openToRead(path, false);
         if (fd < 0) continue;
         // A free lock and the same file still at the path: no game writes it,
         // and no other start has taken it in meanwhile.
-        struct stat held, named;
         std::string bytes;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
-            ::lstat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-            held.st_dev == named.st_dev && UserFiles::readAll(fd, bytes) &&
+        if (Platform::lock(fd) && Platform::isFileAt(fd, path) && UserFiles::readAll(fd, bytes) &&
             takeIn(folder, path, bytes, recordsPath)) {
-            ::unlink(path.c_str());
+            Platform::remove(path);
             UserFiles::flushFolderOf(path);
             ++recovered;
         }
@@ -186,7 +180,7 @@ void prune(const std::string& folder, const std::string& ownReplay) {
     const std::size_t room = kKept - (ownReplay.empty() ? 0 : 1);
     if (names.size() <= room) return;
     const std::size_t excess = names.size() - room;
-    for (std::size_t i = 0; i < excess; ++i) ::unlink((folder + "/" + names[i]).c_str());
+    for (std::size_t i = 0; i < excess; ++i) Platform::remove(folder + "/" + names[i]);
 }
 
 }  // namespace ReplayKeeper

@@ -1,11 +1,10 @@
 #include "ReplayStore.h"
 
+#include "Platform.h"
 #include "ReplayFile.h"
 #include "UserFiles.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -36,7 +35,7 @@ std::string ReplayStore::defaultFolder() {
 
 std::string ReplayStore::stamp(std::time_t when) {
     std::tm local{};
-    localtime_r(&when, &local);
+    Platform::localTime(when, local);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
     return text;
@@ -70,9 +69,7 @@ std::vector<std::string> ReplayStore::list(const std::string& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (!isReplayName(name)) continue;
-        struct stat info;
-        if (::lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            names.push_back(name);
+        if (Platform::factsOf(folder + "/" + name, false).kind == Platform::Kind::Regular) names.push_back(name);
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end(), older);
@@ -95,8 +92,7 @@ bool ReplayStore::isRecordingName(const std::string& name) {
 }
 
 bool ReplayStore::hasRecording(const std::string& folder, const std::string& name) {
-    struct stat info;
-    return ::lstat(recordingPathOf(folder + "/" + name).c_str(), &info) == 0;
+    return Platform::factsOf(recordingPathOf(folder + "/" + name), false).kind != Platform::Kind::Missing;
 }
 
 void ReplayStore::chooseName() {

@@ -1,19 +1,12 @@
 #include "EncoderModule.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include "Platform.h"
 
-#include <climits>
+#include <dlfcn.h>
 
 namespace EncoderModule {
 
-std::string path() {
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string folder = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : "";
-    folder = folder.substr(0, folder.rfind('/') + 1);
-    return folder + "quillmarsh-export.so";
-}
+std::string path() { return Platform::programFolder() + "quillmarsh-export.so"; }
 
 std::unique_ptr<VideoEncoding> make(std::string& error) {
     static void* module = nullptr;
