@@ -251,10 +251,12 @@ dependencies_prefix() {
   exec 9> "$cache/windows-deps.lock"
   flock 9
   if [ ! -d "$final" ]; then
-    # Left by builds that were stopped: none can be running while we hold the lock.
-    rm -rf "$cache"/windows-deps-*.partial.*
-    local partial started=$SECONDS
-    partial=$(mktemp -d "$final.partial.XXXXXX")
+    # Left by builds that were stopped: none can be running while we hold the
+    # lock. The folder's name is the same on every build, and so are the paths
+    # that the libraries' sources compile into them.
+    rm -rf "$cache"/windows-deps-*.partial
+    local partial=$final.partial started=$SECONDS
+    mkdir "$partial"
     build_dependencies "$partial" >&2
     rm -rf "$partial/sources"
     # The libraries' CMake and pkg-config files name the folder they were built in.
@@ -286,18 +288,18 @@ deps=$(dependencies_prefix)
 step "Libraries: $deps"
 
 # Windows' own DLLs, which the programs may import without shipping them.
-system_dlls=" advapi32.dll avrt.dll bcrypt.dll comdlg32.dll dinput8.dll dsound.dll gdi32.dll imm32.dll
-              kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll
-              shlwapi.dll user32.dll version.dll winmm.dll ws2_32.dll "
+system_dlls=(advapi32.dll avrt.dll bcrypt.dll comdlg32.dll dinput8.dll dsound.dll gdi32.dll imm32.dll
+             kernel32.dll msvcrt.dll ole32.dll oleaut32.dll opengl32.dll setupapi.dll shell32.dll
+             shlwapi.dll user32.dll version.dll winmm.dll ws2_32.dll)
 
 # Fails unless every DLL that a program in folder $1 imports is shipped
 # beside it or is one of Windows' own.
 check_imports() {
-  local folder=$1 program dll shipped=" " failed=no
-  for program in "$folder"/*.dll; do shipped+="$(basename "${program,,}") "; done
+  local folder=$1 program dll allowed=" ${system_dlls[*]} " failed=no
+  for program in "$folder"/*.dll; do allowed+="$(basename "${program,,}") "; done
   for program in "$folder"/*.exe "$folder"/*.dll; do
     for dll in $($host-objdump -p "$program" | sed -n 's/^\s*DLL Name: *//p'); do
-      case "$system_dlls$shipped" in
+      case "$allowed" in
         *" ${dll,,} "*) ;;
         *) echo "$(basename "$program") imports $dll, which is neither shipped nor Windows' own" >&2
            failed=yes ;;
