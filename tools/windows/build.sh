@@ -327,13 +327,18 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUILLMARSH_WI
 cmake --build "$build" -j"$jobs"
 step "Built the game in $((SECONDS - game_started)) s"
 
+# The same files give the same zip: one time stamp, in the programs' headers
+# (strip writes it there) and on every entry, entries sorted, one owner.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)}
 release=Quillmarsh-$version
 zip=$build/$release-windows-x86_64.zip
 stage=$build/release
 rm -rf "$stage"
 mkdir -p "$stage/$release/licences/Quillmarsh"
 cp "$build/quillmarsh.exe" "$build/quillmarsh-export.dll" "$deps/bin/OpenAL32.dll" "$stage/$release/"
-for program in "$stage/$release"/*.exe "$stage/$release"/*.dll; do $host-strip --strip-unneeded "$program"; done
+for program in "$stage/$release"/*.exe "$stage/$release"/*.dll; do
+  SOURCE_DATE_EPOCH=$epoch $host-strip --strip-unneeded "$program"
+done
 check_imports "$stage/$release"
 cp -r "$root/gfx" "$root/sfx" "$stage/$release/"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/tools/windows/README.txt" > "$stage/$release/README.txt"
@@ -347,8 +352,6 @@ cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/$release/licences/GCC run
 grep -v '^recipes ' "$deps/key.txt" > "$stage/$release/licences/versions"
 name_as_text "$stage/$release/licences"
 
-# The same files give the same zip: entries sorted, one time stamp, one owner.
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)}
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +
 find "$stage" -exec touch -h -d "@$epoch" {} +
