@@ -190,6 +190,8 @@ void readableByAll(int) {}
 
 void sharedAsUmaskAllows(int) {}
 
+// Unlike a POSIX rename, this fails while another program has the old file
+// open: the write then says so, and the old file stays as it was.
 bool replace(const std::string& from, const std::string& to) {
     if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
