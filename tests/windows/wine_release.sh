@@ -19,7 +19,9 @@ platform_tests=${3:+$(realpath "$3")}
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2>/dev/null || true; cleanup' EXIT
 wineboot --init >"$work/wineboot.txt" 2>&1 || fail "wineboot failed"
-appdata=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming | head -n 1)
+# Wine names the Windows user after the one running it.
+profile=$WINEPREFIX/drive_c/users/$(id -un)
+appdata=$profile/AppData/Roaming
 [ -d "$appdata" ] || fail "no AppData folder in the Wine prefix"
 
 unzip -q "$zip" -d "$work/release"
@@ -67,7 +69,7 @@ play_a_little() {
 screenshot_saved() { ls "$pictures"/*.png >/dev/null 2>&1; }
 
 game=$wine_game
-pictures=$(ls -d "$WINEPREFIX"/drive_c/users/*/Pictures | head -n 1)/Quillmarsh
+pictures=$profile/Pictures/Quillmarsh
 play_a_little
 wine_replay=$(ls "$appdata"/Quillmarsh/replays/*.qmreplay | head -n 1)
 [ -f "$wine_replay" ] || fail "the session under Wine kept no replay"

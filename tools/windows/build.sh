@@ -322,8 +322,13 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "QUILLMARSH_WINDOWS_PREFIX:PATH
   rm -f "$build/CMakeCache.txt"
 fi
 game_started=$SECONDS
+# The platform tests (run under Wine by tests/windows/wine_release.sh) where
+# GoogleTest's sources are installed; they stay in the build folder.
+windows_tests=OFF
+[ -d /usr/src/googletest/googletest ] && windows_tests=ON
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUILLMARSH_WINDOWS_PREFIX:PATH="$deps" \
-      -DQUILLMARSH_TESTS=OFF -DQUILLMARSH_BENCHMARKS=OFF -DQUILLMARSH_WERROR=ON > /dev/null
+      -DQUILLMARSH_TESTS=OFF -DQUILLMARSH_BENCHMARKS=OFF -DQUILLMARSH_WERROR=ON \
+      -DQUILLMARSH_WINDOWS_TESTS="$windows_tests" > /dev/null
 cmake --build "$build" -j"$jobs"
 step "Built the game in $((SECONDS - game_started)) s"
 
