@@ -19,9 +19,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -42,6 +44,12 @@ float floatOf(std::uint32_t bits) {
     return x;
 }
 
+std::string hex(float x) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(bitsOf(x)));
+    return text;
+}
+
 // Both signs of the floats whose magnitudes' bit patterns run from first to
 // last, every stride-th of them; sincos, whether the library's sincosf is held
 // to them too.
@@ -54,16 +62,18 @@ struct Range {
 // Checks one float, and says which on the first disagreement.
 ::testing::AssertionResult sameAsLibrary(float x, bool sincos) {
     const std::uint32_t sine = bitsOf(RulesMath::sin(x)), cosine = bitsOf(RulesMath::cos(x));
-    if (sine != bitsOf(::sinf(x)) || cosine != bitsOf(::cosf(x)))
+    const float librarySine = ::sinf(x), libraryCosine = ::cosf(x);
+    if (sine != bitsOf(librarySine) || cosine != bitsOf(libraryCosine))
         return ::testing::AssertionFailure()
-               << "at " << x << " (bits " << std::hex << bitsOf(x) << "): sin " << sine << " against "
-               << bitsOf(::sinf(x)) << ", cos " << cosine << " against " << bitsOf(::cosf(x));
+               << "at " << x << " (" << hex(x) << "): sin " << hex(RulesMath::sin(x)) << " against "
+               << hex(librarySine) << ", cos " << hex(RulesMath::cos(x)) << " against "
+               << hex(libraryCosine);
     if (sincos) {
         float s, c;
         ::sincosf(x, &s, &c);
         if (sine != bitsOf(s) || cosine != bitsOf(c))
-            return ::testing::AssertionFailure()
-                   << "at " << x << " (bits " << std::hex << bitsOf(x) << "): sincosf differs";
+            return ::testing::AssertionFailure() << "at " << x << " (" << hex(x) << "): sincosf "
+                                                 << hex(s) << ", " << hex(c);
     }
     return ::testing::AssertionSuccess();
 }
@@ -71,8 +81,8 @@ struct Range {
 ::testing::AssertionResult sameAsLibrary(float y, float x) {
     const float mine = RulesMath::atan2(y, x), library = ::atan2f(y, x);
     if (bitsOf(mine) == bitsOf(library)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "atan2(" << y << ", " << x << "): " << mine << " against "
-                                         << library;
+    return ::testing::AssertionFailure() << "atan2(" << y << ", " << x << "): " << hex(mine)
+                                         << " against " << hex(library);
 }
 
 }  // namespace
