@@ -1,6 +1,6 @@
 // sin and cos follow Arm's single-precision sine and cosine (the GNU C
-// library's sinf and cosf since 2.28, in newlib too), atan2 follows Sun's
-// fdlibm atan2f and atanf (the GNU C library's too). Their notices:
+// library's sinf and cosf, and newlib's), atan2 follows Sun's fdlibm atan2f
+// and atanf (the GNU C library's too). Their notices:
 //
 /* Copyright (c) 2018 Arm Ltd.  All rights reserved.
 
