@@ -5,6 +5,7 @@
 #include "Particle.h"
 #include "Player.h"
 #include "Random.h"
+#include "RulesMath.h"
 #include "Suicider.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
@@ -102,7 +103,7 @@ bool Boss::stepAction(std::pair<int, int>& action) {
         Assets::playSound("charge.wav");
         chargeStartX = x;
         chargeStartY = y;
-        chargeAngle = std::atan2(playerCentreY - centreY, playerCentreX - centreX);
+        chargeAngle = RulesMath::atan2(playerCentreY - centreY, playerCentreX - centreX);
         return true;
 
     case Charge: {
@@ -111,8 +112,8 @@ bool Boss::stepAction(std::pair<int, int>& action) {
         const float squareY = (chargeStartY - y) * (chargeStartY - y);
         if (std::sqrt(squareX + squareY) < 150) {
             charging = true;
-            vx = 4 * std::cos(chargeAngle);
-            vy = 4 * std::sin(chargeAngle);
+            vx = 4 * RulesMath::cos(chargeAngle);
+            vy = 4 * RulesMath::sin(chargeAngle);
             return false;
         }
         charging = false;
@@ -181,8 +182,8 @@ void Boss::draw(sf::RenderTarget& target) {
 
     if (charging) {
         for (int i = 1; i <= 2; ++i) {
-            sprite.setPosition(centreX + i * (-5 * std::cos(chargeAngle)),
-                               centreY + i * (-5 * std::sin(chargeAngle)));
+            sprite.setPosition(centreX + i * (-5 * RulesMath::cos(chargeAngle)),
+                               centreY + i * (-5 * RulesMath::sin(chargeAngle)));
             sprite.setColor(sf::Color(255, 255, 255, 150));
             sprite.draw(target);
         }
