@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test twice: in the normal build with warnings
-# as errors, then in the AddressSanitizer/UndefinedBehaviorSanitizer build.
+# as errors, then in the AddressSanitizer/UndefinedBehaviorSanitizer build;
+# between the two, builds the Windows release and tests it under Wine.
 # Runs headless under Xvfb when there is no display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +19,12 @@ run_headless() {
 
 "$root/tools/setup.sh" build -DQUILLMARSH_WERROR=ON
 run_headless ctest --test-dir build --output-on-failure -j2
+
+# The Windows release, cross-built (its libraries once, then from the cache)
+# and run under Wine beside the Linux build just tested.
+"$root/tools/windows/build.sh"
+bash "$root/tests/windows/wine_release.sh" "$root/build/quillmarsh" \
+  "$root"/build-windows/Quillmarsh-*-windows-x86_64.zip "$root/build-windows/quillmarsh_platform_tests.exe"
 
 "$root/tools/setup.sh" build-asan -DQUILLMARSH_WERROR=ON -DQUILLMARSH_SANITIZE=ON -DQUILLMARSH_BENCHMARKS=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
