@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows release, unpacked from its zip and run under Wine: its version,
+# The Windows release, unpacked from its zip into a folder whose name is not
+# ASCII and run under Wine: its version,
 # its platform tests, the committed replays verified with the digests the
 # Linux build finds, a session played with xdotool (with a screenshot) and
 # closed, whose replay then verifies on both systems, a Linux session's
@@ -24,8 +25,10 @@ profile=$WINEPREFIX/drive_c/users/$(id -un)
 appdata=$profile/AppData/Roaming
 [ -d "$appdata" ] || fail "no AppData folder in the Wine prefix"
 
-unzip -q "$zip" -d "$work/release"
-exe=$(ls "$work"/release/*/quillmarsh.exe)
+# Unpacked where a player might, in a folder whose name is not ASCII: the
+# game reads its assets from beside itself, through UTF-8 paths.
+unzip -q "$zip" -d "$work/Spiele für alle"
+exe=$(ls "$work/Spiele für alle"/*/quillmarsh.exe)
 # What it prints ends its lines as Windows does, in CR LF: LF alone here, to
 # compare with the Linux build's.
 cat >"$work/quillmarsh-wine" <<EOF
