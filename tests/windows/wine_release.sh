@@ -3,7 +3,8 @@
 # ASCII and run under Wine: its version,
 # its platform tests, the committed replays verified with the digests the
 # Linux build finds, a session played with xdotool (with a screenshot) and
-# closed, whose replay then verifies on both systems, a Linux session's
+# closed, whose replay then verifies on both systems, a session killed and
+# recovered by the next start, a Linux session's
 # replay verified under Wine, and two-second videos checked with ffprobe.
 # Usage: tests/windows/wine_release.sh LINUX_QUILLMARSH RELEASE_ZIP [PLATFORM_TESTS_EXE]
 # (run from the repository root).
@@ -79,7 +80,43 @@ wine_replay=$(ls "$appdata"/Quillmarsh/replays/*.qmreplay | head -n 1)
 "$linux_game" --verify "$wine_replay" >"$work/cross.txt" || fail "the Wine session's replay on Linux: $(cat "$work/cross.txt")"
 "$wine_game" --verify "$wine_replay" >"$work/same.txt" || fail "the Wine session's replay under Wine: $(cat "$work/same.txt")"
 cmp -s "$work/cross.txt" "$work/same.txt" || fail "the Wine session's replay: the two systems tell it apart"
-"$wine_game" --records | grep -q . || fail "--records printed nothing under Wine"
+
+# The victory watched: its window opens, plays and closes as a session's does.
+window_title="Quillmarsh replay" start_game --replay tests/replays/victory.qmreplay
+close_and_check "watching the victory"
+
+# A session killed under Wine, in the middle of a wave: its recording, written
+# as it goes and locked, is taken in by the next start, and its replay says
+# where it was interrupted, on both systems.
+start_game
+bind_controls a s d w j
+take_projectile "the killed session"
+wait_for_wave_start
+hold d 0.3
+recording=$(ls "$appdata"/Quillmarsh/replays/*.recording)
+size_at_the_wave=$(stat -c %s "$recording")
+recording_grew() { [ "$(stat -c %s "$recording")" -gt "$size_at_the_wave" ]; }
+within "$patience" recording_grew || fail "the recording under Wine did not grow after the wave began"
+wineserver -k  # every process of the prefix, as a crash would end them
+wait_for_exit "killed under Wine" 120
+"$wine_game" --records >"$work/records.txt" || fail "--records under Wine: $(cat "$work/records.txt")"
+recovered=$(grep '^Recovered a session cut short: ' "$work/records.txt") ||
+  fail "no line says the killed session was recovered: $(cat "$work/records.txt")"
+[ ! -e "$recording" ] || fail "the recording is still there after the next start"
+killed_replay=$(ls -t "$appdata"/Quillmarsh/replays/*.qmreplay | head -n 1)
+for check in "$linux_game" "$wine_game"; do
+  "$check" --verify "$killed_replay" >"$work/killed.txt" || fail "the killed session's replay: $(cat "$work/killed.txt")"
+  interrupted_at=$(grep -o 'interrupted at pass [0-9]*' "$work/killed.txt") || fail "no interruption in $(cat "$work/killed.txt")"
+  [[ "$recovered" == *"$interrupted_at" ]] || fail "'$recovered' against '$interrupted_at'"
+done
+
+# The window resized is remembered in the settings (last: the next start
+# opens at that size).
+game=$wine_game
+start_game
+resize_to_1000x750
+close_and_check "after a resize"
+grep -q '^window_width = 1000' "$appdata/Quillmarsh/settings.ini" || fail "settings.ini under Wine: $(cat "$appdata/Quillmarsh/settings.ini" 2>&1)"
 
 # The Linux session's screenshot goes to Pictures in a home of its own.
 game=$linux_game
@@ -106,4 +143,5 @@ for format in mp4 webm; do
 done
 
 echo "PASS: the Windows release under Wine: --version, the committed replays, a session" \
-     "recorded under Wine and one on Linux verified on both systems, a screenshot, 2-s videos"
+     "recorded under Wine and one on Linux verified on both systems, a screenshot, a killed" \
+     "session recovered ($recovered), 2-s videos"
