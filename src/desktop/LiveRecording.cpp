@@ -42,8 +42,7 @@ void LiveRecording::startJournal() {
     std::string error;
     // A folder that cannot be made is told once, by the first save.
     if (!store->claimName(error)) return;
-    journalWriting = journal->start(ReplayStore::recordingPathOf(store->path()), error);
-    if (!journalWriting)
+    if (!journal->start(ReplayStore::recordingPathOf(store->path()), error))
         std::printf("The run in progress is not written down as it goes: %s\n", error.c_str());
 }
 
@@ -51,7 +50,7 @@ void LiveRecording::attach(FrameLoop::Session& session) {
     game.input.devices = recorder.get();
     session.recorder = recorder.get();
     session.report = report;
-    session.journal = journalWriting ? journal.get() : nullptr;
+    session.journal = journal->writing() ? journal.get() : nullptr;
     session.saveRecording = [this] { save(); };
 }
 

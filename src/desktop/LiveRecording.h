@@ -61,7 +61,6 @@ private:
     std::unique_ptr<ReplayStore> store;
     std::unique_ptr<SessionRecords> records;
     std::unique_ptr<RecordingJournal> journal;
-    bool journalWriting = false;
     bool lastSaved = false;
     bool ended = false;
 };

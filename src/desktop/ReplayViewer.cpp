@@ -5,6 +5,7 @@
 #include "Game.h"
 #include "GameWindow.h"
 #include "Input.h"
+#include "Records.h"
 #include "ReplayPlayer.h"
 #include "ReplayWatch.h"
 
@@ -333,7 +334,7 @@ void ReplayViewer::drawPlace(sf::RenderTarget& window, const sf::FloatRect& view
     const std::uint64_t length = std::max<std::uint64_t>(watched.data().passCount(), 1);
     fill(window, 0, 272, 400, 28, sf::Color(0, 0, 0, 190));
     const int wave = waveShown();
-    const std::string waveText = wave == 0 ? "before wave 1" : wave == 10 ? "the boss" : "wave " + std::to_string(wave);
+    const std::string waveText = wave == 0 ? "before wave 1" : Records::stageName(wave, false);
     write(window, std::string(isPaused ? "Paused  " : "") + clock(passShown() * perPass) + " / " +
                       clock(static_cast<double>(length) * perPass) + "   " + waveText,
           8, 275, sf::Color::White);

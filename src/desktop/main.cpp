@@ -266,44 +266,32 @@ int main(int argc, char** argv) {
         }
     }
 
-    // F5 on the game-over screen: the run that just ended, kept as it is,
-    // taken over where its last wave began.
-    session.tryWaveAgain = [&] {
-        if (!recording) {
-            std::printf("Cannot try the wave again: this session is not recorded (--no-record).\n");
-            std::fflush(stdout);
-            return;
-        }
+    // F5 on the game-over screen of the player's own session: the run that
+    // just ended, kept as it is, taken over where its last wave began.
+    auto refuseTry = [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    if (game) session.tryWaveAgain = [&] {
+        const std::string cannot = "Cannot try the wave again: ";
+        if (!recording) return refuseTry(cannot + "this session is not recorded (--no-record).");
         recording->save();
-        if (!recording->saved()) {
-            std::printf("Cannot try the wave again: the run's replay was not saved.\n");
-            std::fflush(stdout);
-            return;
-        }
+        if (!recording->saved()) return refuseTry(cannot + "the run's replay was not saved.");
         recording->end();
         ReplayData ended;
         std::string error;
-        if (!ReplayFile::load(recording->replayPath(), ended, error)) {
-            std::printf("%s\n", error.c_str());
-            std::fflush(stdout);
-            return;
-        }
+        if (!ReplayFile::load(recording->replayPath(), ended, error)) return refuseTry(error);
         ReplayTimeline moments = ReplayTimeline::of(ended);
         std::uint64_t lastWave = 0;
         const std::uint64_t death = moments.deaths.empty() ? moments.passes : moments.deaths.back();
         for (const ReplayTimeline::WaveStart& start : moments.waveStarts)
             if (start.pass <= death) lastWave = start.pass;
-        if (lastWave == 0) {
-            std::printf("Cannot try the wave again: no wave began in this run.\n");
-            std::fflush(stdout);
-            return;
-        }
+        if (lastWave == 0) return refuseTry(cannot + "no wave began in this run.");
         LiveRecording::detach(session);
         // The frame loop asks no more of it once a viewer plays.
         watchReplay(ended, recording->replayPath(), std::move(moments));
         viewer->takeOverAt(lastWave);
     };
-    if (!game) session.tryWaveAgain = {};
 
     // The session under way when it ends counts too.
     auto endSession = [&] {

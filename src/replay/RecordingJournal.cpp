@@ -39,11 +39,7 @@ std::string header(const std::string& version, std::uint16_t rules, std::uint8_t
     putLittle(out, rules, 2);
     out.push_back(static_cast<char>(speed));
     putLittle(out, seed, 4);
-    if (takeover.pass > 0) {
-        putVarint(out, takeover.pass);
-        out.push_back(static_cast<char>(takeover.source.size()));
-        out += takeover.source;
-    }
+    if (takeover.pass > 0) ReplayFile::putTakeover(out, takeover);
     putLittle(out, ReplayFile::fnv1a(out.data(), out.size()), 8);
     return out;
 }

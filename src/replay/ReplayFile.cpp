@@ -244,6 +244,12 @@ std::string encodePass(const ReplayPass& pass) {
     return out;
 }
 
+void putTakeover(std::string& out, const ReplayTakeover& takeover) {
+    putVarint(out, takeover.pass);
+    out.push_back(static_cast<char>(takeover.source.size()));
+    out += takeover.source;
+}
+
 void putPasses(std::string& out, const std::vector<std::string>& passKinds,
                const std::vector<ReplayRun>& runs) {
     putVarint(out, passKinds.size());
@@ -278,11 +284,7 @@ std::string encode(const std::string& version, std::uint16_t rulesVersion,
             putLittle(payload, checkpoint.digest, 8);
         }
     }
-    if (format >= kFormatTakenOver) {
-        putVarint(payload, takeover.pass);
-        payload.push_back(static_cast<char>(takeover.source.size()));
-        payload += takeover.source;
-    }
+    if (format >= kFormatTakenOver) putTakeover(payload, takeover);
 
     std::string out(kMagic, sizeof kMagic);
     putLittle(out, format, 2);

@@ -195,6 +195,9 @@ inline bool isGameSpeed(unsigned percent) {
 /// counted: the passes' part of a replay's payload and of a recording's chunk.
 void putPasses(std::string& out, const std::vector<std::string>& passKinds,
                const std::vector<ReplayRun>& runs);
+/// Appends the takeover, its pass then its source's name counted in a byte:
+/// the end of a format-4 payload and of a taken-over recording's header.
+void putTakeover(std::string& out, const ReplayTakeover& takeover);
 
 /// The whole file, from pass kinds already in their bytes (encodePass). With
 /// a takeover it is written in format 4, else with `interrupted` or any

@@ -1,6 +1,7 @@
 #include "ReplayChecks.h"
 
 #include "Shutdown.h"
+#include "UserFiles.h"
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -83,16 +84,6 @@ void take(const std::string& line, Check& check) {
     }
 }
 
-void writeAll(int fd, const std::string& bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        at += static_cast<std::size_t>(n);
-    }
-}
-
 // Starts the check of `file` in a process of its own. False, errno set, if
 // it could not be started.
 bool start(const std::string& file, Check& check) {
@@ -112,9 +103,9 @@ bool start(const std::string& file, Check& check) {
         // The program decides what a signal does to the checks: it ends them.
         for (int number : {SIGTERM, SIGHUP, SIGINT}) std::signal(number, SIG_DFL);
         const Result result = checkOne(file, [&](std::uint64_t played) {
-            writeAll(ends[1], "played " + std::to_string(played) + "\n");
+            UserFiles::writeAll(ends[1], "played " + std::to_string(played) + "\n");
         });
-        writeAll(ends[1], encode(result));
+        UserFiles::writeAll(ends[1], encode(result));
         std::fflush(stdout);
         ::_exit(0);  // the program's own clean-up is the first process's
     }
