@@ -68,6 +68,10 @@ bool makeFolder(const std::string& path);
 /// "\\" too.
 extern const char* const kSeparators;
 
+/// `path` as the system writes paths for the player to read: unchanged on
+/// POSIX; on Windows with every "/" made "\\".
+std::string shownPath(const std::string& path);
+
 /// The player's settings folder: `$XDG_CONFIG_HOME/quillmarsh`, or
 /// `$HOME/.config/quillmarsh` when the variable is unset, empty or not an
 /// absolute path; on Windows `%APPDATA%/Quillmarsh`. Empty if none is known.

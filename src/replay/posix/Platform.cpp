@@ -178,6 +178,8 @@ std::string programFolder() {
 
 std::string assetsFolder() { return ""; }
 
+std::string shownPath(const std::string& path) { return path; }
+
 void startProgram() {}
 
 bool localTime(std::time_t when, std::tm& local) { return ::localtime_r(&when, &local) != nullptr; }

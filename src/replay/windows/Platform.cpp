@@ -244,6 +244,13 @@ std::string programFolder() {
 
 std::string assetsFolder() { return programFolder(); }
 
+std::string shownPath(const std::string& path) {
+    std::string shown = path;
+    for (char& c : shown)
+        if (c == '/') c = '\\';
+    return shown;
+}
+
 void startProgram() {
     ::timeBeginPeriod(1);
     const bool outGiven = ::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN;
