@@ -31,7 +31,7 @@ public:
     int percent() const;
     /// The line as it stands: " 42 %  13300/31647 passes  5.1x real time  1:02 left".
     std::string line() const;
-    /// The bar as it stands: "[#########.....................]".
+    /// The bar as it stands: "[############..................]" at 13300/31647.
     std::string bar() const;
 
     /// Seconds as "m:ss" (or "h:mm:ss" from an hour), rounded down.
