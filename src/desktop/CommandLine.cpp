@@ -119,6 +119,9 @@ Options parse(int argc, const char* const* argv) {
     bool showRecords = false, rebuildRecords = false;
     bool videoGiven = false, fromGiven = false, toGiven = false, scaleGiven = false;
     bool takeOverGiven = false, practiceGiven = false;
+    // --list-replays and the first other option given beside it, for its refusal.
+    bool listReplays = false;
+    std::string besideList;
     std::vector<std::string> others;
     std::string error;
     auto fail = [&](const std::string& what) {
@@ -143,7 +146,7 @@ Options parse(int argc, const char* const* argv) {
                            name == "--records" || name == "--rebuild-records" ||
                            name == "--export-video" || name == "--from" || name == "--to" ||
                            name == "--scale" || name == "--overwrite" || name == "--take-over" ||
-                           name == "--practice";
+                           name == "--practice" || name == "--list-replays";
         if (!known) {
             if (startsWith(argument, "-") && argument != "-") {
                 fail("unknown option " + shown(name));
@@ -155,6 +158,10 @@ Options parse(int argc, const char* const* argv) {
         const bool takesValue = name == "--replay" || name == "--speed" || name == "--export-video" ||
                                 name == "--from" || name == "--to" || name == "--scale" ||
                                 name == "--take-over" || name == "--practice";
+        if (name == "--list-replays")
+            listReplays = true;
+        else if (besideList.empty() && name != "--help" && name != "-h" && name != "--version")
+            besideList = name;
         if (hasInlineValue && !takesValue) {
             fail("option " + shown(name) + " takes no value");
             break;
@@ -200,6 +207,8 @@ Options parse(int argc, const char* const* argv) {
             rebuildRecords = true;
         } else if (name == "--overwrite") {
             options.overwrite = true;
+        } else if (name == "--list-replays") {
+            // Taken above: it only lists.
         } else if (name == "--export-video") {
             std::string file;
             if (!takeValue(videoGiven, "needs a file name ending in .mp4 or .webm", file)) break;
@@ -260,6 +269,8 @@ Options parse(int argc, const char* const* argv) {
             options.replayFile = file;
         }
     }
+    if (error.empty() && listReplays && !besideList.empty())
+        fail("option '--list-replays' does not go with " + shown(besideList));
     if (error.empty() && !others.empty() && !options.verify)
         fail("unexpected argument " + shown(others.front()) + " (to watch a replay: --replay FILE)");
     if (error.empty() && options.verify && !replayGiven && others.empty())
@@ -321,6 +332,8 @@ Options parse(int argc, const char* const* argv) {
         options.action = Action::RebuildRecords;
     else if (videoGiven)
         options.action = Action::ExportVideo;
+    else if (listReplays)
+        options.action = Action::ListReplays;
     return options;
 }
 
@@ -332,7 +345,8 @@ int exitStatus(const Options& options) {
         case Action::Play:
         case Action::ShowRecords:
         case Action::RebuildRecords:
-        case Action::ExportVideo: break;
+        case Action::ExportVideo:
+        case Action::ListReplays: break;
     }
     return -1;
 }
@@ -351,6 +365,7 @@ std::string usage() {
            "      --speed PERCENT    play the whole game at 50, 60, 70, 80, 90 or 100 % of its speed\n"
            "      --records          print your records and exit (no display needed)\n"
            "      --rebuild-records  write the records again from what the kept replays prove\n"
+           "      --list-replays     list the kept replays, newest first, and exit (no display needed)\n"
            "      --export-video OUT with --replay: write the replay as a video, OUT.mp4 or OUT.webm\n"
            "      --from WHEN        with --export-video: begin at WHEN (95, 95.5 or 1:35)\n"
            "      --to WHEN          with --export-video: end before WHEN\n"
@@ -394,6 +409,9 @@ std::string helpText() {
            "FILE --verify) and --rebuild-records play the replays through the game's rules\n"
            "alone: no display needed, unseen and unheard, many times faster than real time\n"
            "and several at once; --verify says a line a replay when there are several.\n"
+           "--list-replays lists the kept replays, newest first: when each began, its\n"
+           "length, the furthest stage it reached, the game speed, and whether it was\n"
+           "interrupted or taken over; a replay it has not seen before is checked once.\n"
            "\n"
            "Taking over a run: --replay FILE --take-over WHEN puts the game where the\n"
            "replay is at WHEN, counted in the replay's own time as --from counts it, and\n"

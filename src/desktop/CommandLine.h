@@ -39,6 +39,8 @@
 //   options go with it; --speed is left aside, as for a replay.
 // - --no-record goes with neither --take-over nor --practice: a session that
 //   takes over a run is always recorded.
+// - --list-replays goes with no other option but --help and --version (which
+//   win, as over any action).
 namespace CommandLine {
 
 /// What the program is to do.
@@ -50,6 +52,7 @@ enum class Action {
     ShowRecords,     ///< --records: print the records table, no window needed
     RebuildRecords,  ///< --rebuild-records: write the records from the kept replays
     ExportVideo,     ///< --export-video: write the replay as a video file
+    ListReplays,     ///< --list-replays: print the kept replays, no window needed
 };
 
 struct Options {

@@ -6,25 +6,33 @@
 #include <string>
 
 // How far a video export has come, told on standard output: on a terminal a
-// bar redrawn in place (percentage, frames done, speed in times real time,
-// time left), elsewhere one line at every tenth. The whole replay is played
-// (its end proves the video shows the recorded run), so the percentage and
-// the time left count passes played; frames count the video's own.
+// bar redrawn in place, elsewhere one line at each tenth, from 0 % to 100 %.
+// The whole replay is played (its end proves the video shows the recorded
+// run), so everything it tells counts one thing, the passes played out of
+// the replay's passes: the percentage is 100 * played / passes rounded down,
+// and the bar's 30 cells fill as 30 * played / passes, rounded down too.
 class ExportProgress {
 public:
-    /// `passes` to play in all, `frames` of them in the video, at `passesPerSecond`.
-    ExportProgress(std::uint64_t passes, std::uint64_t frames, double passesPerSecond,
-                   bool terminal, std::FILE* out = stdout);
+    /// Cells of the bar drawn on a terminal.
+    static constexpr int kBarWidth = 30;
 
-    /// After each pass: `played` passes so far, `framesDone` of them in the video.
-    void update(std::uint64_t played, std::uint64_t framesDone);
+    /// `passes` to play in all, at `passesPerSecond` of the replay's own time.
+    ExportProgress(std::uint64_t passes, double passesPerSecond, bool terminal, std::FILE* out = stdout);
+
+    /// With `played` passes played so far; call it with 0 before the first
+    /// pass, so that the first thing told is 0 %.
+    void update(std::uint64_t played);
     /// Ends the bar's line, if one is drawn.
     void finish();
 
-    /// The fraction played, 0 to 1.
+    /// The fraction played, 0 to 1, as the window's bar shows it.
     double fraction() const;
-    /// The line as it stands: "42 %  13300/31647 frames  5.1x real time  1:02 left".
+    /// The percentage played, rounded down: 100 only once every pass is.
+    int percent() const;
+    /// The line as it stands: " 42 %  13300/31647 passes  5.1x real time  1:02 left".
     std::string line() const;
+    /// The bar as it stands: "[############..................]" at 13300/31647.
+    std::string bar() const;
 
     /// Seconds as "m:ss" (or "h:mm:ss" from an hour), rounded down.
     static std::string clock(double seconds);
@@ -34,13 +42,13 @@ private:
 
     double secondsSinceStart() const;
 
-    std::uint64_t passes, frames;
+    std::uint64_t passes;
     double passesPerSecond;
     bool terminal;
     std::FILE* out;
     Clock::time_point start = Clock::now();
     Clock::time_point lastDrawn;
-    std::uint64_t played = 0, framesDone = 0;
-    int tenthsTold = 0;
+    std::uint64_t played = 0;
+    int tenthsTold = -1;
     bool barShown = false;
 };

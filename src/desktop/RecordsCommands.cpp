@@ -38,13 +38,18 @@ std::string summary(const std::vector<Records::Run>& runs) {
            ", furthest: " + Records::stageName(furthest, won) + victories;
 }
 
-// On a terminal, a bar with the count and the time left, redrawn in place.
+// On a terminal, a bar redrawn in place. Its cells, its percentage and its
+// count all tell the replays checked of those to check, rounded down; only
+// the time left is reckoned from the passes played, which the replays share
+// unevenly.
 void drawProgressBar(std::size_t done, std::size_t total, std::uint64_t passesDone,
                      std::uint64_t passesTotal, double seconds) {
-    const int width = 30;
-    const int filled = passesTotal ? static_cast<int>(width * passesDone / passesTotal) : width;
-    std::string bar = "[" + std::string(filled, '#') + std::string(width - filled, '-') + "] ";
-    bar += std::to_string(done) + "/" + std::to_string(total) + " replays";
+    const std::size_t width = 30;
+    const std::size_t filled = total ? width * done / total : width;
+    const std::size_t percent = total ? 100 * done / total : 100;
+    char count[64];
+    std::snprintf(count, sizeof count, "] %3zu %%  %zu/%zu replays", percent, done, total);
+    std::string bar = "[" + std::string(filled, '#') + std::string(width - filled, '-') + count;
     if (passesDone > 0 && passesDone < passesTotal) {
         const long left = static_cast<long>(seconds * (passesTotal - passesDone) / passesDone + 0.5);
         bar += ", about " + std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") +

@@ -276,7 +276,8 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     else if (!picture.create(kWidth, kHeight)) fail(1, "could not make the picture to draw the passes in");
 
     ExportWindow view(screen);
-    ExportProgress progress(passCount, segment.end - segment.first, passesPerSecond, ::isatty(STDOUT_FILENO));
+    ExportProgress progress(passCount, passesPerSecond, ::isatty(STDOUT_FILENO));
+    progress.update(0);
     std::uint64_t framesDone = 0;
     bool updates = true;
     while (status == 0 && player.beginPass(updates)) {
@@ -307,7 +308,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
             }
             ++framesDone;
         }
-        progress.update(player.pass(), framesDone);
+        progress.update(player.pass());
         view.show(picture.getTexture(), progress.fraction());
         if (!view.stillOpen() || Shutdown::requested()) {
             progress.finish();

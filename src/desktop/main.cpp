@@ -14,6 +14,7 @@
 #include "ReplayChecks.h"
 #include "ReplayFile.h"
 #include "ReplayKeeper.h"
+#include "ReplayListing.h"
 #include "ReplayPlayer.h"
 #include "ReplayStore.h"
 #include "ReplayTimeline.h"
@@ -54,6 +55,7 @@ int answerWithoutWindow(const CommandLine::Options& options) {
         case CommandLine::Action::ShowRecords:
         case CommandLine::Action::RebuildRecords:
         case CommandLine::Action::ExportVideo:
+        case CommandLine::Action::ListReplays:
             break;
     }
     return CommandLine::exitStatus(options);
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
     if (ReplayKeeper::recoverUnfinished(replaysFolder, RecordsFile::defaultPath()) > 0)
         ReplayKeeper::prune(replaysFolder, "");
     if (options.action == CommandLine::Action::ShowRecords) return RecordsCommands::show();
+    if (options.action == CommandLine::Action::ListReplays) return ReplayListing::show();
     if (options.verify) return verifyReplays(options.verifyFiles);
     if (options.action == CommandLine::Action::RebuildRecords) return RecordsCommands::rebuild();
     std::string replayFile = options.replayFile;

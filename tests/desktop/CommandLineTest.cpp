@@ -22,7 +22,8 @@ Options parseWords(std::initializer_list<const char*> words) {
 }
 
 std::string describe(const Options& o) {
-    const char* actions[] = {"play", "help", "version", "error", "records", "rebuild-records", "export"};
+    const char* actions[] = {"play", "help", "version", "error", "records", "rebuild-records", "export",
+                             "list-replays"};
     std::string text = actions[static_cast<int>(o.action)];
     text += " fullscreen=";
     text += o.fullscreen ? (*o.fullscreen ? "yes" : "no") : "settings";
@@ -124,6 +125,10 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
         {{"--practice", "boss"}, "play fullscreen=settings practice=10"},
         {{"--windowed", "--practice", "7", "--reduce-flashing", "--no-shake", "--speed=60"},
          "play fullscreen=no no-shake reduce-flashing speed=60 practice=7"},
+        {{"--list-replays"}, "list-replays fullscreen=settings"},
+        {{"--list-replays", "--list-replays"}, "list-replays fullscreen=settings"},
+        {{"--list-replays", "-h"}, "help fullscreen=settings"},
+        {{"--version", "--list-replays"}, "version fullscreen=settings"},
     };
     for (const Case& c : cases) {
         const Options options = parseWords(c.words);
@@ -168,6 +173,15 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
         {{"--records", "--rebuild-records"}, "quillmarsh: options '--records' and '--rebuild-records' go one at a time"},
         {{"--records", "--replay", "best"}, "quillmarsh: option '--records' does not go with --replay"},
         {{"--replay=a.qmr", "--rebuild-records"}, "quillmarsh: option '--rebuild-records' does not go with --replay"},
+        {{"--list-replays", "--records"}, "quillmarsh: option '--list-replays' does not go with '--records'"},
+        {{"--no-shake", "--list-replays", "--fullscreen"},
+         "quillmarsh: option '--list-replays' does not go with '--no-shake'"},
+        {{"--list-replays", "--replay=a.qmr"}, "quillmarsh: option '--list-replays' does not go with '--replay'"},
+        {{"--list-replays", "--verify", "a.qmr"}, "quillmarsh: option '--list-replays' does not go with '--verify'"},
+        {{"--speed", "50", "--list-replays"}, "quillmarsh: option '--list-replays' does not go with '--speed'"},
+        {{"--list-replays=all"}, "quillmarsh: option '--list-replays' takes no value"},
+        {{"--list-replays", "all"},
+         "quillmarsh: unexpected argument 'all' (to watch a replay: --replay FILE)"},
         {{"--records=all"}, "quillmarsh: option '--records' takes no value"},
         {{"--speed"}, "quillmarsh: option '--speed' needs a percentage: 50, 60, 70, 80, 90 or 100"},
         {{"--speed", "--windowed"}, "quillmarsh: option '--speed' needs a percentage: 50, 60, 70, 80, 90 or 100"},
@@ -332,6 +346,7 @@ TEST(CommandLine, ExitStatusesOfTheActions) {
     EXPECT_EQ(CommandLine::exitStatus(parseWords({"--nope"})), 2);
     EXPECT_EQ(CommandLine::exitStatus(parseWords({"--records"})), -1);
     EXPECT_EQ(CommandLine::exitStatus(parseWords({"--rebuild-records"})), -1);
+    EXPECT_EQ(CommandLine::exitStatus(parseWords({"--list-replays"})), -1);
     // No arguments at all, not even the program's name.
     EXPECT_EQ(CommandLine::parse(0, nullptr).action, Action::Play);
 }
@@ -370,7 +385,7 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
                                    "--no-shake",  "--reduce-flashing", "--replay",     "--verify",
                                    "--no-record", "--speed",           "--records",    "--rebuild-records",
                                    "--export-video", "--from",         "--to",         "--scale",
-                                   "--overwrite", "--take-over",      "--practice"};
+                                   "--overwrite", "--take-over",      "--practice",   "--list-replays"};
     int usageLines = 0;
     for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 1)) ++usageLines;
     EXPECT_EQ(usageLines, 1 + static_cast<int>(std::size(options))) << "one line per option";
@@ -397,7 +412,7 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
          {"title screen", "Left, Right", "Jump", "hold it for a higher jump", "Shoot", "release to throw",
           "Down", "mute", "Escape", "pause", "F11, Alt+Enter", "fullscreen", "Tab", "4x speed",
           "$XDG_CONFIG_HOME/quillmarsh/settings.ini", "$XDG_DATA_HOME/quillmarsh/replays/", "newest 20",
-          "$XDG_DATA_HOME/quillmarsh/records", "--replay best", "--replay last", "./best", "F12",
+          "$XDG_DATA_HOME/quillmarsh/records", "$XDG_DATA_HOME/quillmarsh/replay-facts", "--replay best", "--replay last", "./best", "F12",
           "XDG_PICTURES_DIR", "XDG_VIDEOS_DIR", "volume settings", "Space", "5 seconds back", "Page Up",
           "Page Down", "Home", "comma, period", "Enter", "take over", "F5", "try this wave again"})
         EXPECT_NE(help.find(words), std::string::npos) << "the help lacks " << words;

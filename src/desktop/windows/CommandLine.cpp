@@ -24,6 +24,8 @@ std::string systemHelpText() {
            "      it plays\n"
            "  %APPDATA%\\Quillmarsh\\records\n"
            "      your records at each game speed, and the replays that hold them\n"
+           "  %APPDATA%\\Quillmarsh\\replay-facts\n"
+           "      what --list-replays found each kept replay to hold, so it checks none twice\n"
            "\n"
            "Exit status: 0 done (also after a logout, a shutdown or a closed console); 1 a\n"
            "replay that desynchronised, or a video not written; 2 a usage error or an\n"
