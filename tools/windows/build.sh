@@ -458,11 +458,11 @@ name_as_text() {
 
 # The README of the sources archive: what is in it, and what each library is.
 sources_readme() {
-  local runtime dependency package name part licence
-  runtime=$(dpkg-query -W -f='${Package} ${Version}, ' gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev)
+  local title="Quillmarsh $version for Windows x86-64: the corresponding sources"
+  local dependency package name part licence
+  echo "$title"
+  echo "${title//?/=}"
   cat <<EOF
-Quillmarsh $version for Windows x86-64: the corresponding sources
-=================================================================
 
 The complete source code of $release-windows-x86_64.zip, which
 tools/windows/build.sh (in game/) built from these files on Debian 12:
@@ -478,17 +478,16 @@ libraries/    Debian's source package of each library inside, as apt-get
               each was built with.
 
 EOF
-  printf '%-13s %-13s %-28s %-24s %s\n' library "source package" "Debian version" "inside" licence
+  printf '%-13s %-15s %-28s %-24s %s\n' library "source package" "Debian version" "inside" licence
   for dependency in "${dependencies[@]}"; do
     package=${dependency%%:*}
     IFS='|' read -r name part licence <<< "${library_facts[$package]}"
-    printf '%-13s %-13s %-28s %-24s %s\n' "$name" "$package" "${versions[$package]}" "$part" "$licence"
+    printf '%-13s %-15s %-28s %-24s %s\n' "$name" "$package" "${versions[$package]}" "$part" "$licence"
   done
-  cat <<EOF
-
-The compiler's runtime linked into every program (libgcc, libstdc++,
-MinGW-w64's runtime and winpthreads) is Debian's ${runtime%, }.
-EOF
+  echo
+  echo "The compiler's runtime linked into every program (libgcc, libstdc++,"
+  echo "MinGW-w64's runtime and winpthreads) comes from Debian's packages"
+  dpkg-query -W -f='    ${Package} ${Version}\n' gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev
 }
 
 version=$(sed -n 's/^project(Quillmarsh VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
