@@ -64,11 +64,11 @@ commit_time=$(TZ=UTC date -d "@$(git show -s --format=%ct HEAD)" '+%Y-%m-%d %H:%
 awk -v time="$commit_time" '$2 != "0/0" || $4 " " $5 != time' "$work/sources-list.txt" > "$work/odd-entries.txt"
 [ ! -s "$work/odd-entries.txt" ] ||
   fail "entries of the sources archive not owned by 0/0 at $commit_time: $(head -n 5 "$work/odd-entries.txt")"
-libraries=$(grep -v '^compiler ' "$release_folder/licences/versions.txt" | cut -d' ' -f1 | sort | tr '\n' ' ')
+libraries=$(awk '$1 != "compiler" && NF == 2 { print $1 }' "$release_folder/licences/versions.txt" | sort | tr '\n' ' ')
 [ "$(ls "$top/libraries" | sort | tr '\n' ' ')" = "$libraries" ] ||
   fail "the sources archive holds the libraries $(ls "$top/libraries" | tr '\n' ' ')but the release lists $libraries"
 while read -r package version; do
-  [ "$package" != compiler ] || continue
+  [ "$package" != compiler ] && [ -n "$package" ] || continue
   folder=$top/libraries/$package
   dsc=${package}_${version#*:}.dsc
   [ -f "$folder/$dsc" ] || fail "no $dsc for $package $version in the sources archive"
@@ -88,7 +88,8 @@ done < "$release_folder/licences/versions.txt"
 # sizes and order of packaging/windows/quillmarsh.ico.
 objdump=x86_64-w64-mingw32-objdump
 image_base=$($objdump -p "$exe" | awk '$1 == "ImageBase" { print $2 }')
-read -r rsrc_vma rsrc_offset < <($objdump -h "$exe" | awk '$2 == ".rsrc" { print $4, $6 }')
+read -r rsrc_vma rsrc_offset < <($objdump -h "$exe" | awk '$2 == ".rsrc" { print $4, $6 }') ||
+  fail "quillmarsh.exe has no resources (.rsrc)"
 $objdump -p "$exe" | awk '
     /^The .rsrc Resource Directory section/ { listed = 1 }
     listed && /^[0-9a-f]+   Entry: ID:/ { kind = $4; sub(",", "", kind) }
@@ -102,7 +103,7 @@ i=0
 while read -r kind addr size; do
   png=packaging/icons/${icon_sizes[$i]}x${icon_sizes[$i]}/quillmarsh.png
   offset=$((0x$rsrc_offset + addr - (0x$rsrc_vma - 0x$image_base)))
-  tail -c +$((offset + 1)) "$exe" | head -c $((size)) | cmp -s - "$png" ||
+  head -c $((offset + size)) "$exe" | tail -c $((size)) | cmp -s - "$png" ||
     fail "icon picture $((i + 1)) of quillmarsh.exe is not $png"
   i=$((i + 1))
 done < <(grep '^0x000003 ' "$work/resources.txt")

@@ -117,12 +117,11 @@ fi
 # The commit the release is built from, which the sources archive holds: the
 # work tree must be that commit, nothing changed and nothing added.
 commit_checked_out() {
-  local commit changes
+  local commit
   commit=$(git -C "$root" rev-parse --verify -q HEAD) ||
     { echo "$root is no git checkout of a commit: the release's sources are the commit built" >&2; exit 1; }
-  changes=$(git -C "$root" status --porcelain)
-  if [ -n "$changes" ]; then
-    echo "The work tree differs from commit ${commit:0:12} in $(wc -l <<< "$changes") files (git status): commit or stash them first, so that the release and its sources are that commit" >&2
+  if [ -n "$(git -C "$root" status --porcelain)" ]; then
+    echo "The work tree differs from commit ${commit:0:12} (see git status): commit or stash the changes first, so that the release and its sources archive are that commit" >&2
     exit 1
   fi
   echo "$commit"
