@@ -118,7 +118,7 @@ fi
 # work tree must be that commit, nothing changed and nothing added.
 commit_checked_out() {
   local commit
-  commit=$(git -C "$root" rev-parse --verify -q HEAD) ||
+  commit=$(git -C "$root" rev-parse --verify -q HEAD 2>/dev/null) ||
     { echo "$root is no git checkout of a commit: the release's sources are the commit built" >&2; exit 1; }
   if [ -n "$(git -C "$root" status --porcelain)" ]; then
     echo "The work tree differs from commit ${commit:0:12} (see git status): commit or stash the changes first, so that the release and its sources archive are that commit" >&2
