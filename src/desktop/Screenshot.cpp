@@ -43,7 +43,7 @@ void Screenshot::saveAndSay(const sf::Image& image) {
     if (path.empty())
         std::printf("Screenshot not saved: %s\n", error.c_str());
     else
-        std::printf("Screenshot saved: %s\n", path.c_str());
+        std::printf("Screenshot saved: %s\n", Platform::shownPath(path).c_str());
     std::fflush(stdout);
 }
 
