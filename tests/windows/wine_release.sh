@@ -10,7 +10,8 @@
 # checked with ffprobe.
 # Usage: tests/windows/wine_release.sh LINUX_QUILLMARSH RELEASE_ZIP [PLATFORM_TESTS_EXE]
 # (run from the repository root, at the commit built; the sources archive is
-# RELEASE_ZIP's name with -sources.tar.xz for .zip).
+# RELEASE_ZIP's name with -sources.tar.xz for .zip, and checked unless the
+# work tree differs from its commit, when build.sh makes none).
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/game_window.sh"
@@ -39,49 +40,58 @@ release_folder=$(dirname "$exe")
 # file with its mode, and the Debian source package, whole, of every library
 # in the release's list of versions; one owner and the commit's time on
 # every entry.
+check_sources_archive() {
+  mkdir "$work/sources" "$work/head"
+  tar -xJf "$sources" -C "$work/sources"
+  top=$(ls -d "$work/sources"/*-sources)
+  commit=$(git rev-parse HEAD)
+  grep -q "commit $commit\$" "$top/README.txt" || fail "the sources archive's README names another commit than $commit"
+  git archive HEAD | tar -x -C "$work/head"
+  diff -r "$work/head" "$top/game" > "$work/sources-diff.txt" ||
+    fail "the sources archive's game/ is not commit $commit: $(head -n 20 "$work/sources-diff.txt")"
+  top_name=$(basename "$top")
+  TZ=UTC tar -tvJf "$sources" --numeric-owner --full-time > "$work/sources-list.txt"
+  git ls-tree -r HEAD | awk -v top="$top_name/game/" '
+      { split($0, tab, "\t"); mode = ($1 == "100755") ? "-rwxr-xr-x" : ($1 == "120000") ? "lrwxrwxrwx" : "-rw-r--r--"
+        print mode, top tab[2] }' | sort > "$work/modes-commit.txt"
+  awk -v top="$top_name/game/" '
+      { name = $0; for (i = 1; i <= 5; i++) sub(/^[^ ]+ +/, "", name) }
+      index(name, top) == 1 && $1 !~ /^d/ { print $1, name }' "$work/sources-list.txt" |
+    sort > "$work/modes-archive.txt"
+  cmp -s "$work/modes-commit.txt" "$work/modes-archive.txt" ||
+    fail "the modes in game/ differ from the commit's: $(diff "$work/modes-commit.txt" "$work/modes-archive.txt" | head -n 10)"
+  commit_time=$(TZ=UTC date -d "@$(git show -s --format=%ct HEAD)" '+%Y-%m-%d %H:%M:%S')
+  awk -v time="$commit_time" '$2 != "0/0" || $4 " " $5 != time' "$work/sources-list.txt" > "$work/odd-entries.txt"
+  [ ! -s "$work/odd-entries.txt" ] ||
+    fail "entries of the sources archive not owned by 0/0 at $commit_time: $(head -n 5 "$work/odd-entries.txt")"
+  libraries=$(awk '$1 != "compiler" && NF == 2 { print $1 }' "$release_folder/licences/versions.txt" | sort | tr '\n' ' ')
+  [ "$(ls "$top/libraries" | sort | tr '\n' ' ')" = "$libraries" ] ||
+    fail "the sources archive holds the libraries $(ls "$top/libraries" | tr '\n' ' ')but the release lists $libraries"
+  while read -r package version; do
+    [ "$package" != compiler ] && [ -n "$package" ] || continue
+    folder=$top/libraries/$package
+    dsc=${package}_${version#*:}.dsc
+    [ -f "$folder/$dsc" ] || fail "no $dsc for $package $version in the sources archive"
+    # Every file the .dsc names, with the SHA-256 it gives, and nothing else.
+    awk '/^Checksums-Sha256:/ { listed = 1; next } /^[^ ]/ { listed = 0 } listed && NF == 3 { print $1 "  " $3 }' \
+      "$folder/$dsc" > "$work/checksums.txt"
+    [ -s "$work/checksums.txt" ] || fail "$dsc names no files"
+    (cd "$folder" && sha256sum --check --quiet "$work/checksums.txt") || fail "the files of $dsc are not whole"
+    [ "$(ls "$folder" | sort)" = "$( (echo "$dsc"; awk '{ print $2 }' "$work/checksums.txt") | sort)" ] ||
+      fail "$package's folder holds other files than its .dsc names: $(ls "$folder" | tr '\n' ' ')"
+    grep -F " $package " "$top/README.txt" | grep -qF " $version " ||
+      fail "the sources archive's README does not name $package $version"
+  done < "$release_folder/licences/versions.txt"
+}
 sources=${zip%.zip}-sources.tar.xz
-[ -f "$sources" ] || fail "no sources archive $sources beside the zip"
-mkdir "$work/sources" "$work/head"
-tar -xJf "$sources" -C "$work/sources"
-top=$(ls -d "$work/sources"/*-sources)
-commit=$(git rev-parse HEAD)
-grep -q "commit $commit\$" "$top/README.txt" || fail "the sources archive's README names another commit than $commit"
-git archive HEAD | tar -x -C "$work/head"
-diff -r "$work/head" "$top/game" > "$work/sources-diff.txt" ||
-  fail "the sources archive's game/ is not commit $commit: $(head -n 20 "$work/sources-diff.txt")"
-top_name=$(basename "$top")
-TZ=UTC tar -tvJf "$sources" --numeric-owner --full-time > "$work/sources-list.txt"
-git ls-tree -r HEAD | awk -v top="$top_name/game/" '
-    { split($0, tab, "\t"); mode = ($1 == "100755") ? "-rwxr-xr-x" : ($1 == "120000") ? "lrwxrwxrwx" : "-rw-r--r--"
-      print mode, top tab[2] }' | sort > "$work/modes-commit.txt"
-awk -v top="$top_name/game/" '
-    { name = $0; for (i = 1; i <= 5; i++) sub(/^[^ ]+ +/, "", name) }
-    index(name, top) == 1 && $1 !~ /^d/ { print $1, name }' "$work/sources-list.txt" |
-  sort > "$work/modes-archive.txt"
-cmp -s "$work/modes-commit.txt" "$work/modes-archive.txt" ||
-  fail "the modes in game/ differ from the commit's: $(diff "$work/modes-commit.txt" "$work/modes-archive.txt" | head -n 10)"
-commit_time=$(TZ=UTC date -d "@$(git show -s --format=%ct HEAD)" '+%Y-%m-%d %H:%M:%S')
-awk -v time="$commit_time" '$2 != "0/0" || $4 " " $5 != time' "$work/sources-list.txt" > "$work/odd-entries.txt"
-[ ! -s "$work/odd-entries.txt" ] ||
-  fail "entries of the sources archive not owned by 0/0 at $commit_time: $(head -n 5 "$work/odd-entries.txt")"
-libraries=$(awk '$1 != "compiler" && NF == 2 { print $1 }' "$release_folder/licences/versions.txt" | sort | tr '\n' ' ')
-[ "$(ls "$top/libraries" | sort | tr '\n' ' ')" = "$libraries" ] ||
-  fail "the sources archive holds the libraries $(ls "$top/libraries" | tr '\n' ' ')but the release lists $libraries"
-while read -r package version; do
-  [ "$package" != compiler ] && [ -n "$package" ] || continue
-  folder=$top/libraries/$package
-  dsc=${package}_${version#*:}.dsc
-  [ -f "$folder/$dsc" ] || fail "no $dsc for $package $version in the sources archive"
-  # Every file the .dsc names, with the SHA-256 it gives, and nothing else.
-  awk '/^Checksums-Sha256:/ { listed = 1; next } /^[^ ]/ { listed = 0 } listed && NF == 3 { print $1 "  " $3 }' \
-    "$folder/$dsc" > "$work/checksums.txt"
-  [ -s "$work/checksums.txt" ] || fail "$dsc names no files"
-  (cd "$folder" && sha256sum --check --quiet "$work/checksums.txt") || fail "the files of $dsc are not whole"
-  [ "$(ls "$folder" | sort)" = "$( (echo "$dsc"; awk '{ print $2 }' "$work/checksums.txt") | sort)" ] ||
-    fail "$package's folder holds other files than its .dsc names: $(ls "$folder" | tr '\n' ' ')"
-  grep -F " $package " "$top/README.txt" | grep -qF " $version " ||
-    fail "the sources archive's README does not name $package $version"
-done < "$release_folder/licences/versions.txt"
+# A release built from uncommitted changes is for testing and has none.
+if [ -n "$(git status --porcelain)" ]; then
+  [ ! -e "$sources" ] || fail "a sources archive beside a release built from uncommitted changes"
+  echo "The work tree differs from its commit: no sources archive to check"
+else
+  [ -f "$sources" ] || fail "no sources archive $sources beside the zip"
+  check_sources_archive
+fi
 
 # The icon Explorer shows: the program's resources hold a group icon whose
 # pictures are the game's PNGs (packaging/icons), byte for byte, in the

@@ -10,8 +10,8 @@
 # where the key covers the packages' versions and the recipes below, so that a
 # second run builds only the game, then cross-builds the game and packs it.
 # The source packages are kept as fetched beside it, in debian-sources/.
-# A work tree that differs from its commit is refused: the sources archive
-# must be what was built.
+# From a work tree that differs from its commit the release is built for
+# testing only, with no sources archive: that archive must be what was built.
 # Usage: tools/windows/build.sh
 #        tools/windows/build.sh --mirrors [APT_FOLDER]
 #          prints the Debian archives the sources would be fetched from, as
@@ -114,18 +114,13 @@ if [ "${1:-}" = --mirrors ]; then
   exit 0
 fi
 
-# The commit the release is built from, which the sources archive holds: the
-# work tree must be that commit, nothing changed and nothing added.
+# The commit the release is built from, which the sources archive holds.
 commit_checked_out() {
-  local commit
-  commit=$(git -C "$root" rev-parse --verify -q HEAD 2>/dev/null) ||
+  git -C "$root" rev-parse --verify -q HEAD 2>/dev/null ||
     { echo "$root is no git checkout of a commit: the release's sources are the commit built" >&2; exit 1; }
-  if [ -n "$(git -C "$root" status --porcelain)" ]; then
-    echo "The work tree differs from commit ${commit:0:12} (see git status): commit or stash the changes first, so that the release and its sources archive are that commit" >&2
-    exit 1
-  fi
-  echo "$commit"
 }
+# Whether the work tree is its commit, nothing changed and nothing added.
+tree_is_commit() { [ -z "$(git -C "$root" status --porcelain)" ]; }
 
 install_tools() {
   local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix cmake make pkg-config nasm
@@ -408,6 +403,13 @@ dependencies_prefix() {
 
 started=$SECONDS
 commit=$(commit_checked_out)
+# A developer's tests run on changes not yet committed: the release is built
+# from them all the same, but has no sources archive to go with it.
+with_sources=yes
+if ! tree_is_commit; then
+  with_sources=no
+  echo "The work tree differs from commit ${commit:0:12} (see git status): the release is built for testing, without its sources archive (commit the changes to have one)" >&2
+fi
 eval "$(apt-config shell list Dir::Etc::SourceList/f parts Dir::Etc::SourceParts/d)"
 choose_mirrors "$list" "$parts"
 install_tools
@@ -547,6 +549,12 @@ rm -f "$zip" "$zip.partial" "$sources" "$sources.partial"
 if [ "$(commit_checked_out)" != "$commit" ]; then
   echo "The commit checked out changed during the build: build again to pack its sources" >&2
   exit 1
+fi
+tree_is_commit || with_sources=no
+if [ "$with_sources" = no ]; then
+  mv "$zip.partial" "$zip"
+  step "$zip: $(du -k "$zip" | cut -f1) KiB, for testing (no sources archive), in $((SECONDS - started)) s in all"
+  exit 0
 fi
 sources_stage=$build/sources
 rm -rf "$sources_stage"
