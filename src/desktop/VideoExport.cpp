@@ -331,7 +331,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
         // Started from the desktop, the player reads where the file went in
         // the window, until a key or closing it.
         if (toVideosFolder && window->isOpen()) {
-            view.say("The video is saved as\n" + wrapped(output) + "\nPress any key to close.");
+            view.say("The video is saved as\n" + wrapped(Assets::drawableText(output)) + "\nPress any key to close.");
             while (view.stillOpen(true) && !Shutdown::requested()) sf::sleep(sf::milliseconds(50));
         }
     }

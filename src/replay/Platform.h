@@ -89,9 +89,14 @@ std::string videosFolder();
 /// The folder the running program is in, ending in a separator; empty if it
 /// cannot be told.
 std::string programFolder();
-/// The folder the game's gfx/ and sfx/ are in, ending in a separator: on
-/// POSIX empty, the working folder, which the launcher makes the data
-/// folder; on Windows the program's folder, where the release unpacks them.
+/// The folder the game reads its gfx/ and sfx/ from, ending in a separator
+/// (the loader tries each file there, then one folder higher). On POSIX the
+/// first of three that holds a gfx/ or sfx/, there or one folder higher: the
+/// working folder (returned empty); the program's own folder (in a build
+/// tree, build/quillmarsh's parent holds the repository's); the installed
+/// data folder, relative to the program's (libexec/quillmarsh/ to
+/// share/games/quillmarsh/). Empty, the working folder, when none does. On
+/// Windows the program's folder, where the release unpacks them.
 std::string assetsFolder();
 
 /// Sets up what the program needs of this system before anything else. On

@@ -583,3 +583,37 @@ TEST_F(AssetsTest, AnOfflineMixHearsWhatTheDeviceWould) {
         EXPECT_EQ(heard.mixPass(), byHand.mixPass()) << "pass " << pass;
     }
 }
+
+// What the font cannot draw turns into one visible '?' a character, and
+// nothing else changes.
+TEST(DrawableText, KeepsPrintableAsciiAndStandsInOnceForEachOtherCharacter) {
+    std::string printable;
+    for (char c = ' '; c <= '~'; ++c) printable += c;
+    struct Case {
+        std::string text, drawable;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {printable, printable},
+        {"2026-12-01_10-00-00.qmreplay", "2026-12-01_10-00-00.qmreplay"},
+        {"C:\\Users\\Player\\Videos\\Quillmarsh\\{1}~[2]", "C:\\Users\\Player\\Videos\\Quillmarsh\\{1}~[2]"},
+        // Two, three and four bytes: one character each.
+        {"/home/zo\xc3\xab/Vid\xc3\xa9os", "/home/zo?/Vid?os"},
+        {"\xc2\xb7", "?"},
+        {"5 \xe2\x82\xac", "5 ?"},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "??"},
+        {"a\xf0\x9f\x8e\xaez", "a?z"},
+        // Control characters, the tab among them, and DEL.
+        {"a\tb\nc\rd\x7f", "a?b?c?d?"},
+        {std::string("x\0y", 3), "x?y"},
+        {"\x01\x1b[0m", "??[0m"},
+        // Bytes that are not whole characters: each a character of its own.
+        {"\x80\xbf", "??"},
+        {"\xe2\x82x", "?x"},
+        {"ab\xc3", "ab?"},
+        {"\xc3" "A", "?A"},
+        {"\xff\xfe", "??"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Assets::drawableText(c.text), c.drawable) << "from \"" << c.text << "\"";
+}
