@@ -119,6 +119,7 @@ Options parse(int argc, const char* const* argv) {
     bool showRecords = false, rebuildRecords = false;
     bool videoGiven = false, fromGiven = false, toGiven = false, scaleGiven = false;
     bool takeOverGiven = false, practiceGiven = false;
+    std::string screenOption;  // the last of --fullscreen and --windowed, for a refusal
     std::vector<std::string> others;
     std::string error;
     auto fail = [&](const std::string& what) {
@@ -182,10 +183,9 @@ Options parse(int argc, const char* const* argv) {
             help = true;
         } else if (name == "--version") {
             version = true;
-        } else if (name == "--fullscreen") {
-            options.fullscreen = true;
-        } else if (name == "--windowed") {
-            options.fullscreen = false;
+        } else if (name == "--fullscreen" || name == "--windowed") {
+            options.fullscreen = name == "--fullscreen";
+            screenOption = name;
         } else if (name == "--no-shake") {
             options.noShake = true;
         } else if (name == "--reduce-flashing") {
@@ -300,6 +300,35 @@ Options parse(int argc, const char* const* argv) {
     if (error.empty() && (showRecords || rebuildRecords) && (replayGiven || options.verify))
         fail(std::string("option '") + (showRecords ? "--records" : "--rebuild-records") +
              "' does not go with " + (replayGiven ? "--replay" : "--verify"));
+
+    // An option that would do nothing for what is asked is refused rather
+    // than left aside, so that nobody believes it did something.
+    const std::string asked = showRecords       ? "--records"
+                              : rebuildRecords  ? "--rebuild-records"
+                              : options.verify  ? "--verify"
+                              : videoGiven      ? "--export-video"
+                              : takeOverGiven   ? "--take-over"
+                              : practiceGiven   ? "--practice"
+                              : replayGiven     ? "--replay"
+                                                : "";
+    const bool playing = asked.empty();
+    const bool shown = !showRecords && !rebuildRecords && !options.verify;  // the game is drawn to be seen
+    struct Use {
+        bool given;
+        std::string option;
+        bool applies;
+    };
+    const Use uses[] = {
+        {options.fullscreen.has_value(), screenOption, shown && !videoGiven},  // an export is always windowed
+        {options.noShake, "--no-shake", shown},
+        {options.reduceFlashing, "--reduce-flashing", shown},
+        {options.noRecord, "--no-record", playing},
+        {speedGiven, "--speed", playing},
+    };
+    const std::string ownSpeed = showRecords ? "" : " (a replay plays at the speed it was recorded at)";
+    for (const Use& use : uses)
+        if (error.empty() && use.given && !use.applies)
+            fail("option '" + use.option + "' does not go with " + asked + (use.option == "--speed" ? ownSpeed : ""));
 
     if (!error.empty()) {
         Options failed;

@@ -3,8 +3,9 @@
 # the command line (which wins) set it, a slower game says so in its window's
 # title, and a speed the game does not offer in the settings is reported and
 # leaves full speed. A session at 50 % is recorded with its speed: --verify
-# names it, and so does the window of the replay being watched, whatever
-# --speed says. Usage: game_speed.sh PATH_TO_QUILLMARSH
+# names it, and so does the window of the replay being watched, whatever the
+# settings say (--speed beside --replay is refused: command_line.sh).
+# Usage: game_speed.sh PATH_TO_QUILLMARSH
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
@@ -31,10 +32,11 @@ close_and_check "at 50 % from the command line"
 recorded=("$XDG_DATA_HOME"/quillmarsh/replays/*.qmreplay)
 [ "${#recorded[@]}" -eq 1 ] && [ -f "${recorded[0]}" ] || fail "no replay recorded at 50 %"
 status=0
-"$game" --replay "${recorded[0]}" --verify --speed 100 >"$work/verify.out" 2>"$work/err.txt" || status=$?
+"$game" --replay "${recorded[0]}" --verify >"$work/verify.out" 2>"$work/err.txt" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/verify.out"; fail "--verify of the 50 % replay exited $status"; }
 [ "$(grep -A1 '^passes [0-9]*$' "$work/verify.out" | sed -n 2p)" = "speed 50 %" ] || { cat "$work/verify.out"; fail "--verify did not name the speed"; }
-window_title="Quillmarsh replay \\(50 % speed\\)" start_game --replay "${recorded[0]}" --speed 100
+printf 'game_speed = 70\n' >"$settings"
+window_title="Quillmarsh replay \\(50 % speed\\)" start_game --replay "${recorded[0]}"
 close_and_check "watching the 50 % replay"
 
 echo "PASS: game_speed and --speed set the speed, the title shows it, a speed not offered is reported;"
