@@ -23,8 +23,8 @@ close_and_check "--speed 100 over the settings' 70"
 
 printf 'game_speed = 75\n' >"$settings"
 window_title="Quillmarsh" start_game --no-record
-grep -qx "$settings line 1: game_speed must be 50, 60, 70, 80, 90 or 100, not \"75\"; using the default, 100" \
-  "$work/out.txt" || { cat "$work/out.txt"; fail "no message about the speed not offered"; }
+grep -qx "quillmarsh: $settings line 1: game_speed must be 50, 60, 70, 80, 90 or 100, not \"75\"; using the default, 100" \
+  "$work/err.txt" || { cat "$work/err.txt"; fail "no message about the speed not offered"; }
 close_and_check "with a speed not offered in the settings"
 
 window_title="Quillmarsh \\(50 % speed\\)" start_game --speed 50
