@@ -326,9 +326,10 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
         const std::string shown = Platform::shownPath(output);
         Console::result("Video saved: " + shown + " (" + std::to_string(framesDone) + " frames, " +
                         ExportProgress::clock(static_cast<double>(framesDone) / passesPerSecond) + ")");
-        // Started from the desktop, the player reads where the file went in
-        // the window, until a key or closing it.
-        if (toVideosFolder && window->isOpen()) {
+        // Started from the desktop, with no terminal to read the line above,
+        // the player reads where the file went in the window, until a key or
+        // closing it.
+        if (toVideosFolder && window->isOpen() && !Platform::outputIsTerminal()) {
             view.say("The video is saved as\n" + wrapped(shown) + "\nPress any key to close.");
             while (view.stillOpen(true) && !Shutdown::requested()) sf::sleep(sf::milliseconds(50));
         }

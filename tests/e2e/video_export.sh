@@ -131,7 +131,9 @@ streams=$(ffprobe -v error -count_frames -show_entries stream=codec_name,width,h
 if [ -n "${ASAN_OPTIONS:-}" ] && ! sanitizer_clean "$work/err.txt"; then fail "sanitizer report"; fi
 
 # The desktop's word: the videos folder of user-dirs.dirs, a Quillmarsh folder
-# in it, the file named after the replay. The window waits for a key.
+# in it, the file named after the replay. With no terminal to read its line
+# (standard output a file here, as from the desktop), the window waits for a
+# key.
 mkdir -p "$XDG_CONFIG_HOME"
 echo 'XDG_VIDEOS_DIR="$HOME/Films"' >"$XDG_CONFIG_HOME/user-dirs.dirs"
 window_title="Quillmarsh \\(exporting a video\\)" start_game --replay "$replay" --export-video videos --to 1
@@ -146,4 +148,41 @@ xdotool windowfocus --sync "$wid"
 xdotool key space
 wait_for_exit "a key after the export" 120
 [ "$ended_with" -eq 0 ] || fail "the export from the desktop ended with $ended_with"
-echo "PASS: bad options before a window; existing file, unwritable folder, full disk, unverified replay, Ctrl+C, a lost display leave nothing; WebM; the videos folder"
+
+# The same from a terminal: standard output a pseudo-terminal, where the line
+# is read. The export says where the video went and ends by itself; the
+# bound is one only a fault reaches (the window waiting for a key).
+status=0
+/usr/bin/python3 - "$work/terminal.txt" "$game" --replay "$replay" --export-video videos --to 1 \
+  2>"$work/err.txt" <<'PYTHON' || status=$?
+import os, pty, select, subprocess, sys, time
+main, terminal = pty.openpty()
+game = subprocess.Popen(sys.argv[2:], stdin=subprocess.DEVNULL, stdout=terminal)
+os.close(terminal)
+said = b""
+deadline = time.monotonic() + 300
+while time.monotonic() < deadline:
+    ready, _, _ = select.select([main], [], [], 1)
+    if not ready:
+        continue
+    try:
+        chunk = os.read(main, 4096)
+    except OSError:  # the game has gone and closed the terminal
+        break
+    if not chunk:
+        break
+    said += chunk
+open(sys.argv[1], "wb").write(said)
+try:
+    sys.exit(game.wait(timeout=max(1, deadline - time.monotonic())))
+except subprocess.TimeoutExpired:
+    game.kill()
+    game.wait()
+    sys.exit(99)
+PYTHON
+[ "$status" -ne 99 ] || fail "from a terminal, the export did not end by itself: $(tr '\r' '\n' <"$work/terminal.txt" | tail -n 3)"
+[ "$status" -eq 0 ] || fail "the export from a terminal ended with $status: $(cat "$work/err.txt")"
+grep -aq "Video saved: $HOME/Films/Quillmarsh/death-restart-2.mp4 (60 frames, 0:01)" "$work/terminal.txt" ||
+  fail "from a terminal: $(tr '\r' '\n' <"$work/terminal.txt" | tail -n 3)"
+[ -s "$HOME/Films/Quillmarsh/death-restart-2.mp4" ] || fail "from a terminal, no video written"
+echo "PASS: bad options before a window; existing file, unwritable folder, full disk, unverified replay, Ctrl+C, a lost display leave nothing; WebM; the videos folder, waiting for a key only with no terminal"
