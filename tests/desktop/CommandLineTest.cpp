@@ -466,8 +466,10 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
           "$XDG_CONFIG_HOME/quillmarsh/settings.ini", "$XDG_DATA_HOME/quillmarsh/replays/", "newest 20",
           "$XDG_DATA_HOME/quillmarsh/records", "--replay best", "--replay last", "./best", "F12",
           "XDG_PICTURES_DIR", "XDG_VIDEOS_DIR", "volume settings", "Space", "5 seconds back", "Page Up",
-          "Page Down", "Home", "comma, period", "Enter", "take over", "F5", "try this wave again"})
+          "Page Down", "Home", "comma, period", "Enter", "take over", "F5", "try this wave again",
+          "standard output", "standard error", "\"quillmarsh: \""})
         EXPECT_NE(help.find(words), std::string::npos) << "the help lacks " << words;
+    EXPECT_NE(manual.find("\n.SH OUTPUT\n"), std::string::npos) << "the manual says where each line goes";
 
     for (const char* key : {"fullscreen", "window_width", "window_height", "music_volume", "effects_volume",
                             "screen_shake", "flashing", "game_speed"}) {
