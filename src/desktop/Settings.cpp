@@ -220,7 +220,8 @@ Scan scanText(const std::string& path, const std::string& text) {
     }
     if (scan.problemCount > Settings::kMaxReported)
         scan.problems.push_back(Platform::shownPath(path) + ": " +
-                                std::to_string(scan.problemCount - Settings::kMaxReported) + " more problems not shown");
+                                std::to_string(scan.problemCount - Settings::kMaxReported) +
+                                " more problems not shown");
     return scan;
 }
 

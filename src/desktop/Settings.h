@@ -82,7 +82,9 @@ struct Settings {
 
 struct Settings::Loaded {
     Settings values;                    ///< the defaults, overridden by every good line
-    std::vector<std::string> problems;  ///< one line per problem, printed after "quillmarsh: " (at most kMaxReported, then the count)
+    /// One line per problem, printed after "quillmarsh: " (at most
+    /// kMaxReported, then the count).
+    std::vector<std::string> problems;
     int problemCount = 0;               ///< every problem found, printed or not
     bool found = false;                 ///< the file was there and could be read
     /// No problem at all: a missing file is clean, an unreadable one is not.

@@ -57,7 +57,8 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
     std::string error;
     if (!RecordingJournal::read(bytes, contents, error)) {
         std::string movedTo, why;
-        const std::string cannot = "An unfinished recording cannot be read: " + Platform::shownPath(path) + ": " + error;
+        const std::string cannot =
+            "An unfinished recording cannot be read: " + Platform::shownPath(path) + ": " + error;
         if (RecordsFile::setAside(path, movedTo, why))
             Console::error(cannot + "; it is kept as " + Platform::shownPath(movedTo));
         else

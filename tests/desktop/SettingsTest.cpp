@@ -483,8 +483,8 @@ TEST(Settings, AFileWithAnyProblemIsNeverRewrittenAndTheRefusalIsSaidOnce) {
             settings.windowHeight = 768;
             EXPECT_FALSE(settings.save(path));
         });
-        EXPECT_EQ(printed.err, errorLine("Settings not saved: " + path + " has lines it cannot read (the first on line " +
-                                         std::to_string(c.firstLine) +
+        EXPECT_EQ(printed.err, errorLine("Settings not saved: " + path + " has lines it cannot read (the first on " +
+                                         "line " + std::to_string(c.firstLine) +
                                          "); the game does not rewrite a settings file it cannot fully read"));
         EXPECT_EQ(printed.out, "");
         EXPECT_EQ(contentsOf(path), c.file);

@@ -238,9 +238,8 @@ TEST(RecordingJournal, AWriteThatFailsLeavesTheWholeChunksBeforeIt) {
         }
 
         EXPECT_FALSE(session.journal->writing());
-        EXPECT_EQ(printed.err.rfind("quillmarsh: The run in progress is no longer written down as it goes (File too large)", 0),
-                  0u)
-            << printed.err;
+        const std::string said = "quillmarsh: The run in progress is no longer written down as it goes (File too large)";
+        EXPECT_EQ(printed.err.rfind(said, 0), 0u) << printed.err;
         EXPECT_EQ(printed.out, "");
         const std::string bytes = readFile(session.recordingPath());
         EXPECT_LE(bytes.size(), limit);

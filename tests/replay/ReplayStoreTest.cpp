@@ -265,7 +265,8 @@ TEST_F(ReplayStoreTest, AFolderThatCannotBeMadeGivesOneLineAndThePlayGoesOn) {
     });
 
     EXPECT_FALSE(saves[0] || saves[1] || saves[2]);
-    EXPECT_EQ(printed.err, errorLine("Replays are not saved: cannot make the folder " + root + "/data: Not a directory"));
+    EXPECT_EQ(printed.err,
+              errorLine("Replays are not saved: cannot make the folder " + root + "/data: Not a directory"));
     EXPECT_EQ(printed.out, "");
     EXPECT_EQ(store.path(), "");
     // The keyboard was chosen on pass 40 and Left bound on pass 81.
