@@ -249,9 +249,6 @@ void loadAll() {
         for (const char* name : soundFiles) load(name, false);
         for (const char* name : musicFiles) load(name, true);
         for (const char* name : musicFiles) setTrackVolume(name, kDefaultVolume);
-    } else if (silent) {
-        std::printf("No audio device: the game runs silent.\n");
-        std::fflush(stdout);
     }
     for (const char* name : pictureFiles) loadTexture(name);
     loadFont(fontFile);

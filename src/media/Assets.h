@@ -58,7 +58,7 @@ void useOfflineMix(SoundMix* mix);
 void setFolder(const std::string& folder);
 /// Loads the game's whole list: pictures and the font, then sounds and music.
 /// Before any sound is made it checks once that an audio device opens; if none
-/// does, it says `No audio device: the game runs silent.` and loads no sound.
+/// does, it loads no sound (audioAvailable() tells; the program says so).
 void loadAll();
 /// Loads what the rules read of the game's files, and nothing that needs a
 /// display or an audio device: the size of each picture, decoded on the CPU

@@ -71,6 +71,9 @@ extern const char* const kSeparators;
 /// `path` as the system writes paths for the player to read: unchanged on
 /// POSIX; on Windows with every "/" made "\\".
 std::string shownPath(const std::string& path);
+/// Whether the standard output is a terminal (on Windows, a console) that
+/// someone started the program from and reads.
+bool outputIsTerminal();
 
 /// The player's settings folder: `$XDG_CONFIG_HOME/quillmarsh`, or
 /// `$HOME/.config/quillmarsh` when the variable is unset, empty or not an

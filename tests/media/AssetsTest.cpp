@@ -467,8 +467,9 @@ TEST_F(AssetsTest, VolumeScalesScaleEveryVoiceAndTrackVolumeTheGameSets) {
     EXPECT_EQ(Assets::effectsVolumeScale(), 0.5f);
 }
 
-// With no audio device the game runs silent: one line at loadAll(), no sound
-// loaded, every sound and music call a quiet no-op, and a game plays as usual.
+// With no audio device the game runs silent: loadAll() says nothing (the
+// program does, once, from audioAvailable()), no sound is loaded, every sound
+// and music call is a quiet no-op, and a game plays as usual.
 TEST_F(AssetsTest, WithoutAnAudioDeviceEverySoundCallIsAQuietNoOp) {
     fs::current_path(repository);  // the real files, so only sound could be missing
     Assets::forceNoAudioDeviceForTesting(true);
@@ -477,7 +478,7 @@ TEST_F(AssetsTest, WithoutAnAudioDeviceEverySoundCallIsAQuietNoOp) {
     CaptureStderr();
     Assets::loadAll();
     EXPECT_EQ(GetCapturedStderr(), "");
-    EXPECT_EQ(GetCapturedStdout(), "No audio device: the game runs silent.\n");
+    EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_FALSE(Assets::audioAvailable());
     EXPECT_NE(Assets::getTexture("boss.png"), nullptr);
     EXPECT_NE(Assets::getDefaultFont(), nullptr);
@@ -552,8 +553,7 @@ TEST_F(AssetsTest, AnOfflineMixHearsWhatTheDeviceWould) {
     Assets::useOfflineMix(&heard);
     CaptureStdout();
     Assets::loadAll();
-    const std::string said = GetCapturedStdout();
-    EXPECT_EQ(said.find("No audio device"), std::string::npos);
+    GetCapturedStdout();  // the files not written here are missing, and said so
     EXPECT_EQ(Assets::findMusic("bgm.ogg"), nullptr) << "nothing goes to the device";
     for (const char* name : {"bgm.ogg", "boss.ogg", "static.ogg"})
         ASSERT_TRUE(byHand.loadTrack(name, (root / "sfx" / name).string()));

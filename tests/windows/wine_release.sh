@@ -139,7 +139,9 @@ fi
 replays=(tests/replays/*.qmreplay)
 "$linux_game" --verify "${replays[@]}" >"$work/verify-linux.txt"
 "$wine_game" --verify "${replays[@]}" >"$work/verify-wine.txt" || fail "--verify under Wine: $(cat "$work/verify-wine.txt")"
-cmp -s "$work/verify-linux.txt" "$work/verify-wine.txt" ||
+# Each line names its file as the system writes paths: with "\" on Windows.
+grep -qF 'tests\replays\' "$work/verify-wine.txt" || fail "--verify under Wine names its files with /"
+tr '\\' / <"$work/verify-wine.txt" | cmp -s "$work/verify-linux.txt" - ||
   fail "--verify says otherwise under Wine: $(diff "$work/verify-linux.txt" "$work/verify-wine.txt")"
 for replay in "${replays[@]}"; do
   "$wine_game" --verify "$replay" >"$work/one.txt" || fail "$replay under Wine: $(cat "$work/one.txt")"

@@ -194,6 +194,8 @@ std::string assetsFolder() {
 
 std::string shownPath(const std::string& path) { return path; }
 
+bool outputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
+
 void startProgram() {}
 
 bool localTime(std::time_t when, std::tm& local) { return ::localtime_r(&when, &local) != nullptr; }
