@@ -36,23 +36,13 @@ void loseTheDisplay() {
     ::closedir(fds);
 }
 
-// No key is ever down; the display goes in the update of pass `lossPass`.
-// Passes are counted as updates read the keys, not as frames: tests beside
-// this one open windows on the same server and may take the focus, and a
-// frame without it updates nothing. The window asks for the focus back.
+// No key is ever down; the display goes in the update of frame `lossFrame`.
 class LosingDevices : public BotDevices {
 public:
-    LosingDevices(int lossPass, sf::Window& window) : lossPass(lossPass), window(window) {}
-    void beginFrame() override {
-        counted = false;
-        if (!lost) window.requestFocus();
-    }
+    explicit LosingDevices(int lossFrame) : lossFrame(lossFrame) {}
+    void beginFrame() override { ++frame; }
     bool isKeyPressed(int key) const override {
-        if (!counted) {
-            counted = true;
-            ++pass;
-        }
-        if (pass == lossPass && !lost) {
+        if (frame == lossFrame && !lost) {
             lost = true;
             loseTheDisplay();
         }
@@ -60,10 +50,8 @@ public:
     }
 
 private:
-    int lossPass;
-    sf::Window& window;
-    mutable int pass = 0;
-    mutable bool counted = false;
+    int lossFrame;
+    int frame = 0;
     mutable bool lost = false;
 };
 
@@ -74,7 +62,7 @@ private:
     sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh");
     const sf::Image noIcon;
     GameWindow screen(window, noIcon);
-    LosingDevices devices(40, window);
+    LosingDevices devices(40);
     ReplayRecorder recorder(devices, kSeed, 100);
     Random::seed(kSeed);
     Game game;
