@@ -19,7 +19,6 @@
 #include "ReplayKeeper.h"
 #include "ReplayListing.h"
 #include "ReplayPlayer.h"
-#include "ReplayStore.h"
 #include "ReplayWatch.h"
 #include "RulesOnlyAssets.h"
 #include "ScratchFolder.h"
@@ -146,7 +145,7 @@ public:
 
 // A try at the committed victory, taken over at `at` with nobody at the
 // keys, kept as the game keeps one: saved when its victory begins and at
-// its end (`close`), or cut short after `passes` of its own.
+// its end (`close`), or cut short after `passes` of its own. Its replay's path.
 std::string playATry(const std::string& folder, std::uint64_t at, int passes, bool close) {
     const ReplayData victory = committedReplay("victory");
     ReplayWatch watch(victory, {});
@@ -170,7 +169,7 @@ std::string playATry(const std::string& folder, std::uint64_t at, int passes, bo
         attempt.save();
         attempt.end();
     }
-    return ReplayStore::recordingPathOf(attempt.replayPath());
+    return attempt.replayPath();
 }
 
 // Keeps what a process wrote to its standard error; any text will do.
@@ -234,8 +233,7 @@ TEST_F(RememberedAtSave, ThePlayersOwnSessionAtEachSave) {
 // A try holds the replay's passes before its own: what it holds is what
 // the whole of it played from the first pass finds, its victory too.
 TEST_F(RememberedAtSave, ATryTakenOverFromAReplay) {
-    const std::string recording = playATry(folder, 31100, 400, true);
-    const std::string name = nameOf(recording.substr(0, recording.size() - 10));
+    const std::string name = nameOf(playATry(folder, 31100, 400, true));
     const ReplayFactsFile::Loaded remembered = ReplayFactsFile::read(factsPath);
     ASSERT_EQ(remembered.facts.count(name), 1u) << "the try is not remembered";
     const ReplayFactsFile::Facts& facts = remembered.facts.at(name);
@@ -257,8 +255,7 @@ TEST_F(RememberedAtSave, ASessionCutShortTakenInAtTheNextStart) {
         replayPath = own.recording->replayPath();
     }  // killed: the recording stays
     ASSERT_EQ(ReplayFactsFile::read(factsPath).facts.at(nameOf(replayPath)).passes, 4619u);
-    const std::string tryRecording = playATry(folder, 31100, 200, false);
-    const std::string tryName = nameOf(tryRecording.substr(0, tryRecording.size() - 10));
+    const std::string tryName = nameOf(playATry(folder, 31100, 200, false));
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, recordsPath), 2);
