@@ -34,7 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# An unrelated working directory: the launcher, not the caller, must find the data.
+# An unrelated working directory: the game, not the caller, must find its data.
 # A first start, with no settings or replays of whoever runs it.
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"

@@ -5,13 +5,16 @@
 # sizes that are no multiple of those (22, 24, 48) get the 16 or 32 px picture
 # centred on a transparent canvas rather than a blurry in-between scale (48
 # triples the half-size art instead when halving the picture loses nothing).
-# The PNGs carry no timestamps, so reruns give the same bytes.
-# Usage: tools/make_icons.sh [SOURCE_PNG] [OUTPUT_DIR]
-#   defaults: gfx/icon.png and packaging/icons (one NxN/quillmarsh.png per size)
+# The PNGs carry no timestamps, so reruns give the same bytes. The Windows
+# program's icon is then made of six of them (tools/make_ico.py).
+# Usage: tools/make_icons.sh [SOURCE_PNG] [OUTPUT_DIR] [ICO]
+#   defaults: gfx/icon.png, packaging/icons (one NxN/quillmarsh.png per size)
+#   and packaging/windows/quillmarsh.ico
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source=${1:-$root/gfx/icon.png}
 out=${2:-$root/packaging/icons}
+ico=${3:-$root/packaging/windows/quillmarsh.ico}
 
 if [ ! -f "$source" ]; then
   echo "make_icons: no source picture $source" >&2
@@ -49,3 +52,7 @@ fi
 write 64 -resize 200%
 write 128 -resize 400%
 write 256 -resize 800%
+
+# The sizes Explorer shows, from its smallest list to its largest tiles.
+/usr/bin/python3 "$root/tools/make_ico.py" "$ico" \
+  "$out"/{16x16,24x24,32x32,48x48,64x64,256x256}/quillmarsh.png

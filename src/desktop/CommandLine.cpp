@@ -122,6 +122,7 @@ Options parse(int argc, const char* const* argv) {
     // --list-replays and the first other option given beside it, for its refusal.
     bool listReplays = false;
     std::string besideList;
+    std::string screenOption;  // the last of --fullscreen and --windowed, for a refusal
     std::vector<std::string> others;
     std::string error;
     auto fail = [&](const std::string& what) {
@@ -189,10 +190,9 @@ Options parse(int argc, const char* const* argv) {
             help = true;
         } else if (name == "--version") {
             version = true;
-        } else if (name == "--fullscreen") {
-            options.fullscreen = true;
-        } else if (name == "--windowed") {
-            options.fullscreen = false;
+        } else if (name == "--fullscreen" || name == "--windowed") {
+            options.fullscreen = name == "--fullscreen";
+            screenOption = name;
         } else if (name == "--no-shake") {
             options.noShake = true;
         } else if (name == "--reduce-flashing") {
@@ -312,6 +312,35 @@ Options parse(int argc, const char* const* argv) {
         fail(std::string("option '") + (showRecords ? "--records" : "--rebuild-records") +
              "' does not go with " + (replayGiven ? "--replay" : "--verify"));
 
+    // An option that would do nothing for what is asked is refused rather
+    // than left aside, so that nobody believes it did something.
+    const std::string asked = showRecords       ? "--records"
+                              : rebuildRecords  ? "--rebuild-records"
+                              : options.verify  ? "--verify"
+                              : videoGiven      ? "--export-video"
+                              : takeOverGiven   ? "--take-over"
+                              : practiceGiven   ? "--practice"
+                              : replayGiven     ? "--replay"
+                                                : "";
+    const bool playing = asked.empty();
+    const bool shown = !showRecords && !rebuildRecords && !options.verify;  // the game is drawn to be seen
+    struct Use {
+        bool given;
+        std::string option;
+        bool applies;
+    };
+    const Use uses[] = {
+        {options.fullscreen.has_value(), screenOption, shown && !videoGiven},  // an export is always windowed
+        {options.noShake, "--no-shake", shown},
+        {options.reduceFlashing, "--reduce-flashing", shown},
+        {options.noRecord, "--no-record", playing},
+        {speedGiven, "--speed", playing},
+    };
+    const std::string ownSpeed = showRecords ? "" : " (a replay plays at the speed it was recorded at)";
+    for (const Use& use : uses)
+        if (error.empty() && use.given && !use.applies)
+            fail("option '" + use.option + "' does not go with " + asked + (use.option == "--speed" ? ownSpeed : ""));
+
     if (!error.empty()) {
         Options failed;
         failed.action = Action::UsageError;
@@ -420,12 +449,23 @@ std::string helpText() {
            "countdown begins.\n"
            "A session taken over is recorded, and kept out of your records.\n"
            "\n"
+           "Output: results (verdicts, facts, records, where a screenshot or a video went)\n"
+           "go to standard output; errors and warnings go to standard error, each line\n"
+           "beginning with \"quillmarsh: \". So quillmarsh --verify *.qmreplay >report.txt\n"
+           "keeps the report and still shows what went wrong. An option that would do\n"
+           "nothing for what is asked is a usage error: --speed beside a replay (which\n"
+           "plays at its own speed), --no-record with anything but playing, --fullscreen\n"
+           "and --windowed with --verify, the records or an export, and --no-shake and\n"
+           "--reduce-flashing with --verify or the records.\n"
+           "\n"
            "Sharing a run: --replay FILE --export-video run.mp4 writes the replay as a\n"
            "video, one frame a pass, with the game's own sound: H.264 and AAC in .mp4,\n"
            "VP9 and Opus in .webm, at 800x600 (--scale 2). The whole replay is played\n"
            "unseen, faster than real time, and must verify; --from and --to keep a part of\n"
            "it, counted in the replay's own time. The sound is the game's own mix: your\n"
-           "volume settings do not apply to a video, mute and the game's fades do.\n"
+           "volume settings do not apply to a video, mute and the game's fades do. With\n"
+           "--export-video videos and no terminal to print on (the desktop's action),\n"
+           "the window says where the video went until a key is pressed.\n"
            + systemHelpText();
 }
 

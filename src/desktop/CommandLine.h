@@ -17,11 +17,9 @@
 // - --records and --rebuild-records go with no --replay, --verify or each other.
 // - --verify checks the replays named after it, and --replay's file first if
 //   given: it needs one at least. Words that are no option are those files,
-//   and go only with --verify. --no-record is allowed with it (a replay
-//   being watched is never recorded anyway).
+//   and go only with --verify.
 // - --speed takes the next argument as its percentage (or --speed=PERCENT):
-//   one of GameSpeed's speeds, given once. A replay plays at the speed it was
-//   recorded at, whatever --speed says.
+//   one of GameSpeed's speeds, given once.
 // - Anything else, a missing value, or a word that is no option is an error.
 //   An error wins over --help and --version; --help wins over --version.
 // - --export-video OUT needs --replay and does not go with --verify. OUT ends
@@ -35,12 +33,24 @@
 //   --records or --rebuild-records.
 // - --practice STAGE (or --practice=STAGE): a wave from 1 to 9 or the word
 //   `boss`, given once; it does not go with --replay (nor so --take-over),
-//   --verify, --export-video, --records or --rebuild-records. The other play
-//   options go with it; --speed is left aside, as for a replay.
+//   --verify, --export-video, --records or --rebuild-records.
 // - --no-record goes with neither --take-over nor --practice: a session that
 //   takes over a run is always recorded.
 // - --list-replays goes with no other option but --help and --version (which
 //   win, as over any action).
+// - An option that would do nothing for what is asked is an error naming
+//   both ("option '--speed' does not go with --verify"). What is asked is,
+//   first found: --records, --rebuild-records, --verify, --export-video,
+//   --take-over, --practice, --replay (watching), else playing.
+//     --fullscreen, --windowed   play, watch, take over, practise (an export's
+//                                window is always a window)
+//     --no-shake,                play, watch, take over, practise, export
+//     --reduce-flashing          (none of the records' actions nor --verify
+//                                shows a picture)
+//     --no-record, --speed       play only: a watched replay is never
+//                                recorded, and a replay (taken over, practised,
+//                                verified or exported too) plays at the speed
+//                                it was recorded at
 namespace CommandLine {
 
 /// What the program is to do.

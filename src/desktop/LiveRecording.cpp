@@ -1,5 +1,6 @@
 #include "LiveRecording.h"
 
+#include "Console.h"
 #include "FrameLoop.h"
 #include "Game.h"
 #include "RecordingJournal.h"
@@ -47,7 +48,7 @@ void LiveRecording::startJournal() {
     // A folder that cannot be made is told once, by the first save.
     if (!store->claimName(error)) return;
     if (!journal->start(ReplayStore::recordingPathOf(store->path()), error))
-        std::printf("The run in progress is not written down as it goes: %s\n", error.c_str());
+        Console::error("The run in progress is not written down as it goes: " + error);
 }
 
 void LiveRecording::attach(FrameLoop::Session& session) {

@@ -1,6 +1,8 @@
 #include "RecordsCommands.h"
 
 #include "Assets.h"
+#include "Console.h"
+#include "Platform.h"
 #include "Records.h"
 #include "RecordsFile.h"
 #include "ReplayChecks.h"
@@ -75,18 +77,18 @@ int show() {
                                  std::to_string(replays) + " kept replays";
     switch (loaded.state) {
         case RecordsFile::State::Missing:
-            std::printf(replays > 0 ? "no records yet; %s\n" : "no records yet\n", recovers.c_str());
+            Console::result(replays > 0 ? "no records yet; " + recovers : "no records yet");
             return 0;
         case RecordsFile::State::Unreadable:
-            std::printf("%s\n", loaded.problem.c_str());
-            if (replays > 0) std::printf("%s\n", recovers.c_str());
+            Console::error(loaded.problem + (replays > 0 ? "; " + recovers : ""));
             return 1;
         case RecordsFile::State::Read:
             break;
     }
     std::fputs(loaded.records.table().c_str(), stdout);
     if (!loaded.records.everyReplayCounted && replays > 0)
-        std::printf("older replays are not counted in these records: %s\n", recovers.c_str());
+        Console::result("older replays are not counted in these records: " + recovers);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -99,15 +101,14 @@ bool findNamedReplay(std::string& file) {
         const RecordsFile::Loaded loaded = RecordsFile::read(RecordsFile::defaultPath());
         name = loaded.records.bestReplay();
         if (name.empty()) {
-            std::printf("no best run to watch: %s\n",
-                        loaded.state == RecordsFile::State::Unreadable ? loaded.problem.c_str()
-                                                                       : "no records yet");
+            Console::error("no best run to watch: " +
+                           (loaded.state == RecordsFile::State::Unreadable ? loaded.problem : "no records yet"));
             return false;
         }
     } else if (file == "last") {
         const std::vector<std::string> replays = ReplayStore::list(folder);
         if (replays.empty()) {
-            std::printf("no replay to watch: %s holds none\n", folder.c_str());
+            Console::error("no replay to watch: " + Platform::shownPath(folder) + " holds none");
             return false;
         }
         name = replays.back();
@@ -124,7 +125,7 @@ int rebuild() {
     const std::string folder = ReplayStore::defaultFolder();
     const std::vector<std::string> names = ReplayStore::list(folder);
     if (names.empty()) {
-        std::printf("no replays in %s: the records are left as they are\n", folder.c_str());
+        Console::result("no replays in " + Platform::shownPath(folder) + ": the records are left as they are");
         return 0;
     }
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
@@ -176,10 +177,15 @@ int rebuild() {
             }
             told = i + 1;
             // On a terminal only the replays left out get a line of their own.
-            if (!terminal || outcome.rfind("not counted", 0) == 0)
-                std::printf("%s[%zu/%zu] %s: %s\n", terminal ? "\r\033[K" : "", i + 1, checked.size(),
-                            checked[i].c_str(), outcome.c_str());
-            std::fflush(stdout);
+            // Those are errors; the bar is cleared from its line first.
+            const std::string line =
+                "[" + std::to_string(i + 1) + "/" + std::to_string(checked.size()) + "] " + checked[i] + ": " + outcome;
+            if (outcome.rfind("not counted", 0) == 0) {
+                if (terminal) std::fputs("\r\033[K", stdout);
+                Console::error(line);
+            } else if (!terminal) {
+                Console::result(line);
+            }
             drawBar();
         },
         [&](std::uint64_t played) {
@@ -188,7 +194,8 @@ int rebuild() {
         });
     Assets::unloadAll();
     if (Shutdown::requested()) {
-        std::printf("\nstopped: the records file is left as it was\n");
+        if (terminal) std::fputs("\n", stdout);  // past the bar
+        Console::error("stopped: the records file is left as it was");
         return ReplayChecks::stoppedStatus();
     }
     if (terminal) {
@@ -203,10 +210,10 @@ int rebuild() {
     std::string movedTo, error;
     if (old.state == RecordsFile::State::Unreadable) {
         if (!RecordsFile::setAside(path, movedTo, error)) {
-            std::printf("Records are not written: %s, and %s\n", old.problem.c_str(), error.c_str());
+            Console::error("Records are not written: " + old.problem + ", and " + error);
             return 1;
         }
-        std::printf("%s; it is kept as %s\n", old.problem.c_str(), movedTo.c_str());
+        Console::error(old.problem + "; it is kept as " + Platform::shownPath(movedTo));
     }
     records.everyReplayCounted = true;
     // Every kept replay was gone through; one that could not be counted now
@@ -214,14 +221,14 @@ int rebuild() {
     // leave the records as they would be without them.
     if (!checked.empty()) records.countedThrough = checked.back();
     if (!RecordsFile::write(path, records, error)) {
-        std::printf("Records are not written: %s\n", error.c_str());
+        Console::error("Records are not written: " + error);
         return 1;
     }
-    std::printf("records rebuilt from %zu of %zu replays", counted, checked.size());
-    if (practice > 0)
-        std::printf(" (%zu taken over, left out)", practice);
-    std::printf(", in %s\n", path.c_str());
+    Console::result("records rebuilt from " + std::to_string(counted) + " of " + std::to_string(checked.size()) +
+                    " replays" + (practice > 0 ? " (" + std::to_string(practice) + " taken over, left out)" : "") +
+                    ", in " + Platform::shownPath(path));
     std::fputs(records.table().c_str(), stdout);
+    std::fflush(stdout);
     return 0;
 }
 

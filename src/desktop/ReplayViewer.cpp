@@ -1,6 +1,7 @@
 #include "ReplayViewer.h"
 
 #include "Assets.h"
+#include "Console.h"
 #include "Devices.h"
 #include "Game.h"
 #include "GameWindow.h"
@@ -183,11 +184,12 @@ bool ReplayViewer::takeOver() {
     const Input& input = shownGame.input;
     bool begun = false;
     if (shownGame.titleActive) {
-        std::printf("Take over refused: the replay's controls are not bound yet at this pass.\n");
+        Console::error("Take over refused: the replay's controls are not bound yet at this pass.");
     } else if (input.useJoystick && !devices.isJoystickConnected(static_cast<unsigned>(input.joystickId))) {
-        std::printf("Take over refused: the replay's gamepad %d is not connected.\n", input.joystickId);
+        Console::error("Take over refused: the replay's gamepad " + std::to_string(input.joystickId) +
+                       " is not connected.");
     } else if (watched.player().desynchronised()) {
-        std::printf("Take over refused: the game left the replay at this pass.\n");
+        Console::error("Take over refused: the game left the replay at this pass.");
     } else if (tries.begin && tries.begin(passShown())) {
         begun = true;
         takeoverPass = passShown();

@@ -1,5 +1,6 @@
 #include "Screenshot.h"
 
+#include "Console.h"
 #include "Game.h"
 #include "GameWindow.h"
 #include "Platform.h"
@@ -41,19 +42,17 @@ void Screenshot::saveAndSay(const sf::Image& image) {
     std::string error;
     const std::string path = save(image, UserFiles::picturesFolder(), std::time(nullptr), error);
     if (path.empty())
-        std::printf("Screenshot not saved: %s\n", error.c_str());
+        Console::error("Screenshot not saved: " + error);
     else
-        std::printf("Screenshot saved: %s\n", path.c_str());
-    std::fflush(stdout);
+        Console::result("Screenshot saved: " + Platform::shownPath(path));
 }
 
 bool Screenshot::take(GameWindow& screen, Game& game) {
     const unsigned scale = scaleFor(screen.renderWindow().getSize(), screen.pictureViewport());
     Screenshot screenshot;
     if (!screenshot.make(scale)) {
-        std::printf("Screenshot not saved: cannot make a picture of %ux%u pixels\n", kWidth * scale,
-                    kHeight * scale);
-        std::fflush(stdout);
+        Console::error("Screenshot not saved: cannot make a picture of " + std::to_string(kWidth * scale) + "x" +
+                       std::to_string(kHeight * scale) + " pixels");
         return false;
     }
     screenshot.drawPass(screen, game);
@@ -129,23 +128,23 @@ std::string Screenshot::save(const sf::Image& image, const std::string& folder, 
     std::string temporary;
     const int fd = UserFiles::makeTemporary(base + ".png", temporary, ".png");
     if (fd < 0) {
-        error = "cannot write in " + folder + ": " + std::strerror(errno);
+        error = "cannot write in " + Platform::shownPath(folder) + ": " + std::strerror(errno);
         return "";
     }
     Platform::readableByAll(fd);
     ::close(fd);
     if (!image.saveToFile(temporary) || !writtenWhole(temporary)) {
-        error = "cannot write the picture whole in " + folder + " (is the disk full?)";
+        error = "cannot write the picture whole in " + Platform::shownPath(folder) + " (is the disk full?)";
         Platform::remove(temporary);
         return "";
     }
-    std::string path, why = "no free name for the picture in " + folder;
+    std::string path, why = "no free name for the picture in " + Platform::shownPath(folder);
     for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
         const std::string candidate = UserFiles::unusedPath(base, ".png");
         if (Platform::moveWithoutReplacing(temporary, candidate)) {
             path = candidate;
         } else if (errno != EEXIST) {
-            why = "cannot name the picture " + candidate + ": " + std::strerror(errno);
+            why = "cannot name the picture " + Platform::shownPath(candidate) + ": " + std::strerror(errno);
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "Console.h"
 #include "GameSpeed.h"
 #include "Platform.h"
 #include "UserFiles.h"
@@ -143,7 +144,7 @@ void addProblem(Scan& scan, const std::string& path, std::size_t line, const std
     ++scan.problemCount;
     if (scan.firstProblemLine == 0) scan.firstProblemLine = line;
     if (scan.problemCount <= Settings::kMaxReported)
-        scan.problems.push_back(path + " line " + std::to_string(line) + ": " + what);
+        scan.problems.push_back(Platform::shownPath(path) + " line " + std::to_string(line) + ": " + what);
 }
 
 // One line, without its line end: blank, a comment, or `key = value`.
@@ -218,7 +219,8 @@ Scan scanText(const std::string& path, const std::string& text) {
         ++line;
     }
     if (scan.problemCount > Settings::kMaxReported)
-        scan.problems.push_back(path + ": " + std::to_string(scan.problemCount - Settings::kMaxReported) +
+        scan.problems.push_back(Platform::shownPath(path) + ": " +
+                                std::to_string(scan.problemCount - Settings::kMaxReported) +
                                 " more problems not shown");
     return scan;
 }
@@ -259,23 +261,18 @@ FileState readFile(const std::string& path, std::string& text, std::string& erro
     if (facts.kind == Platform::Kind::Missing) {
         if (errno == ENOENT) return FileState::Missing;
         const bool blocked = errno == ENOTDIR;  // a file stands where a folder should be
-        error = "cannot read " + path + ": " + std::strerror(errno);
+        error = "cannot read " + Platform::shownPath(path) + ": " + std::strerror(errno);
         return blocked ? FileState::FolderBlocked : FileState::Unreadable;
     }
     if (facts.kind == Platform::Kind::Folder) {
-        error = path + " is a folder, not a file";
+        error = Platform::shownPath(path) + " is a folder, not a file";
         return FileState::Unreadable;
     }
     if (facts.kind != Platform::Kind::Regular) {
-        error = path + " is not a regular file";
+        error = Platform::shownPath(path) + " is not a regular file";
         return FileState::Unreadable;
     }
     return UserFiles::readWhole(path, text, error) ? FileState::Read : FileState::Unreadable;
-}
-
-void say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
 }
 
 // Paths whose save was refused and said so: the refusal is said once.
@@ -285,7 +282,7 @@ std::set<std::string>& refusedPaths() {
 }
 
 void refuse(const std::string& path, const std::string& message) {
-    if (refusedPaths().insert(path).second) say(message);
+    if (refusedPaths().insert(path).second) Console::error(message);
 }
 
 void refuseUnreadable(const std::string& path, const std::string& why) {
@@ -325,7 +322,7 @@ Settings::Loaded Settings::parse(const std::string& path) {
 
 Settings::Loaded Settings::load(const std::string& path) {
     Loaded loaded = parse(path);
-    for (const std::string& problem : loaded.problems) say(problem);
+    for (const std::string& problem : loaded.problems) Console::error(problem);
     return loaded;
 }
 
@@ -402,7 +399,7 @@ bool Settings::save(const std::string& path) const {
     } else {
         const Scan scan = scanText(path, text);
         if (scan.problemCount > 0) {
-            refuseUnreadable(path, path + " has lines it cannot read (the first on line " +
+            refuseUnreadable(path, Platform::shownPath(path) + " has lines it cannot read (the first on line " +
                              std::to_string(scan.firstProblemLine) + ")");
             return false;
         }
@@ -440,7 +437,7 @@ bool Settings::save(const std::string& path) const {
 
     if (!UserFiles::makeFolders(UserFiles::folderOf(path), error) ||
         !UserFiles::writeAtomically(path, contents, error)) {
-        say("Settings not saved: " + error);
+        Console::error("Settings not saved: " + error);
         return false;
     }
     return true;

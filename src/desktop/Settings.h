@@ -7,9 +7,9 @@
 // a plain text file of `key = value` lines, `#` comment lines and blank lines,
 // which the player may edit by hand.
 //
-// Reading never fails: whatever it cannot read is reported on standard output,
-// one line per problem (`PATH line 4: unknown setting "colour"`), and the
-// settings concerned keep their defaults. The rules:
+// Reading never fails: whatever it cannot read is reported on standard error,
+// one line per problem (`quillmarsh: PATH line 4: unknown setting "colour"`),
+// and the settings concerned keep their defaults. The rules:
 // - Lines end in LF or CRLF; spaces and tabs around the line, the key and the
 //   value are ignored; a UTF-8 byte-order mark at the start is skipped.
 // - A comment is a whole line starting with `#`; `fullscreen = on # yes` is a
@@ -49,7 +49,7 @@ struct Settings {
     /// XDG_CONFIG_HOME nor HOME says where that is.
     static std::string defaultPath();
 
-    /// Reads the settings from `path`, printing each problem on standard output.
+    /// Reads the settings from `path`, printing each problem on standard error.
     /// An empty path gives the defaults without a message.
     static Loaded load(const std::string& path);
 
@@ -66,10 +66,10 @@ struct Settings {
     ///   lines, spacing, CRLF); a missing remembered key is appended at the end.
     ///   Nothing is written when nothing would change.
     /// - A file with any problem, or one that cannot be read, is never rewritten:
-    ///   save refuses, and says so on standard output once per path and process.
+    ///   save refuses, and says so on standard error once per path and process.
     /// The folder is made with UserFiles::makeFolders and the file replaced with
     /// UserFiles::writeAtomically, so a failed write leaves the old file whole; a
-    /// failure is reported on standard output. Returns true when the file holds
+    /// failure is reported on standard error. Returns true when the file holds
     /// the values afterwards.
     bool save(const std::string& path) const;
 
@@ -82,7 +82,9 @@ struct Settings {
 
 struct Settings::Loaded {
     Settings values;                    ///< the defaults, overridden by every good line
-    std::vector<std::string> problems;  ///< one line per problem, as printed (at most kMaxReported, then the count)
+    /// One line per problem, printed after "quillmarsh: " (at most
+    /// kMaxReported, then the count).
+    std::vector<std::string> problems;
     int problemCount = 0;               ///< every problem found, printed or not
     bool found = false;                 ///< the file was there and could be read
     /// No problem at all: a missing file is clean, an unreadable one is not.

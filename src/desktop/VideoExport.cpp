@@ -2,6 +2,7 @@
 
 #include "Assets.h"
 #include "CommandLine.h"
+#include "Console.h"
 #include "EncoderModule.h"
 #include "ExportProgress.h"
 #include "Game.h"
@@ -28,7 +29,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -77,8 +77,9 @@ bool putInPlace(Temporary& temporary, const std::string& output, bool overwrite,
     const bool placed = overwrite ? Platform::replace(temporary.path, output)
                                   : Platform::moveWithoutReplacing(temporary.path, output);
     if (!placed) {
-        error = errno == EEXIST ? output + " appeared while the video was being made (--overwrite replaces it)"
-                                : "could not name the video " + output + ": " + std::strerror(errno);
+        const std::string shown = Platform::shownPath(output);
+        error = errno == EEXIST ? shown + " appeared while the video was being made (--overwrite replaces it)"
+                                : "could not name the video " + shown + ": " + std::strerror(errno);
         return false;
     }
     temporary.path.clear();
@@ -185,19 +186,19 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     std::string error;
     const std::unique_ptr<VideoEncoding> encoder = EncoderModule::make(error);
     if (!encoder) {
-        std::printf("quillmarsh: %s; no video was written\n", error.c_str());
+        Console::error(error + "; no video was written");
         return 1;
     }
     const std::string missing = encoder->missing(format);
     if (!missing.empty()) {
-        std::printf("quillmarsh: the installed FFmpeg has no '%s' encoder, which a %s video needs\n",
-                    missing.c_str(), format == VideoEncoding::Format::Mp4 ? ".mp4" : ".webm");
+        Console::error("the installed FFmpeg has no '" + missing + "' encoder, which a " +
+                       (format == VideoEncoding::Format::Mp4 ? ".mp4" : ".webm") + " video needs");
         return 1;
     }
 
     ReplayData replay;
     if (!ReplayFile::load(replayFile, replay, error)) {
-        std::printf("%s\n", error.c_str());
+        Console::error(error);
         return 2;
     }
     const int speed = replay.speedPercent;
@@ -205,8 +206,8 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     const std::uint64_t passCount = replay.passCount();
     const Segment segment = segmentOf(options.fromMicroseconds, options.toMicroseconds, passCount, speed);
     if (segment.first == segment.end) {
-        std::printf("quillmarsh: the replay is %s long: no pass of it is at or after --from and before --to\n",
-                    ExportProgress::clock(static_cast<double>(passCount) / passesPerSecond).c_str());
+        Console::error("the replay is " + ExportProgress::clock(static_cast<double>(passCount) / passesPerSecond) +
+                       " long: no pass of it is at or after --from and before --to");
         return 2;
     }
 
@@ -214,21 +215,20 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     if (toVideosFolder) {
         const std::string folder = UserFiles::videosFolder();
         if (folder.empty() || !UserFiles::makeFolders(folder, error)) {
-            std::printf("quillmarsh: no videos folder to write in%s%s\n", folder.empty() ? "" : ": ",
-                        error.c_str());
+            Console::error("no videos folder to write in" + (folder.empty() ? "" : ": " + error));
             return 1;
         }
         output = UserFiles::unusedPath(folder + "/" + stemOf(replayFile), ".mp4");
     }
     if (!options.overwrite && Platform::factsOf(output, false).kind != Platform::Kind::Missing) {
-        std::printf("quillmarsh: %s already exists (--overwrite replaces it)\n", output.c_str());
+        Console::error(Platform::shownPath(output) + " already exists (--overwrite replaces it)");
         return 1;
     }
     Temporary temporary;
     const int fd = UserFiles::makeTemporary(output, temporary.path);
     if (fd < 0) {
-        std::printf("quillmarsh: cannot write the video in %s: %s\n", UserFiles::folderOf(output).c_str(),
-                    std::strerror(errno));
+        Console::error("cannot write the video in " + Platform::shownPath(UserFiles::folderOf(output)) + ": " +
+                       std::strerror(errno));
         return 1;
     }
     // A video is for sharing: readable by others as the player's umask allows,
@@ -237,7 +237,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     ::close(fd);
 
     if (!GameWindow::displayAvailable()) {
-        std::printf("quillmarsh: no graphical display to open the window on (is DISPLAY set?)\n");
+        Console::error("no graphical display to open the window on (is DISPLAY set?)");
         return 1;
     }
     // A lost display ends the process from Xlib's handler, past every destructor.
@@ -261,7 +261,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
 
     int status = 0;
     auto fail = [&](int failure, const std::string& line) {
-        std::printf("quillmarsh: %s; no video was written\n", line.c_str());
+        Console::error(line + "; no video was written");
         status = failure;
     };
 
@@ -318,20 +318,20 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     progress.finish();
 
     if (status == 0 && !player.finish(*game)) {
-        std::printf("%s\n", player.verdict().c_str());
+        Console::result(player.verdict());
         fail(1, "the replay does not play back as it was recorded, so a video of it would show another run");
     }
     if (status == 0 && !encoder->finish(error)) fail(1, error);
     if (status == 0 && !putInPlace(temporary, output, options.overwrite, error)) fail(1, error);
     if (status == 0) {
-        const std::string saved = "Video saved: " + output + " (" + std::to_string(framesDone) + " frames, " +
-                                  ExportProgress::clock(static_cast<double>(framesDone) / passesPerSecond) + ")";
-        std::printf("%s\n", saved.c_str());
-        std::fflush(stdout);
-        // Started from the desktop, the player reads where the file went in
-        // the window, until a key or closing it.
-        if (toVideosFolder && window->isOpen()) {
-            view.say("The video is saved as\n" + wrapped(output) + "\nPress any key to close.");
+        const std::string shown = Platform::shownPath(output);
+        Console::result("Video saved: " + shown + " (" + std::to_string(framesDone) + " frames, " +
+                        ExportProgress::clock(static_cast<double>(framesDone) / passesPerSecond) + ")");
+        // Started from the desktop, with no terminal to read the line above,
+        // the player reads where the file went in the window, until a key or
+        // closing it.
+        if (toVideosFolder && window->isOpen() && !Platform::outputIsTerminal()) {
+            view.say("The video is saved as\n" + wrapped(Assets::drawableText(shown)) + "\nPress any key to close.");
             while (view.stillOpen(true) && !Shutdown::requested()) sf::sleep(sf::milliseconds(50));
         }
     }

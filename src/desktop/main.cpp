@@ -1,5 +1,6 @@
 #include "Assets.h"
 #include "CommandLine.h"
+#include "Console.h"
 #include "FrameLoop.h"
 #include "LiveRecording.h"
 #include "Platform.h"
@@ -46,9 +47,10 @@ int answerWithoutWindow(const CommandLine::Options& options) {
             std::fputs(CommandLine::helpText().c_str(), stdout);
             break;
         case CommandLine::Action::ShowVersion:
-            std::printf("%s\n", CommandLine::versionText().c_str());
+            Console::result(CommandLine::versionText());
             break;
         case CommandLine::Action::UsageError:
+            // The error already names the program.
             std::fprintf(stderr, "%s\n%s", options.error.c_str(), CommandLine::usage().c_str());
             break;
         case CommandLine::Action::Play:
@@ -63,7 +65,8 @@ int answerWithoutWindow(const CommandLine::Options& options) {
 
 // --verify: each replay checked through the rules alone, several at once.
 // One replay says its facts and its verdict, as watching it to its end does;
-// several say a line each, naming the file. The status is the worst found.
+// several say a line each, naming the file. A replay that cannot be read is
+// an error, said on the standard error. The status is the worst found.
 int verifyReplays(std::vector<std::string> files) {
     int worst = 0;
     std::vector<std::string> found;
@@ -77,17 +80,16 @@ int verifyReplays(std::vector<std::string> files) {
     const bool several = files.size() > 1;
     ReplayChecks::run(found, [&](std::size_t i, const ReplayChecks::Result& result) {
         if (!result.error.empty())
-            std::printf("%s\n", result.error.c_str());
+            Console::error(result.error);
         else if (several)
-            std::printf("%s: %s\n", found[i].c_str(), result.outcome.verdict.c_str());
+            Console::result(Platform::shownPath(found[i]) + ": " + result.outcome.verdict);
         else
-            std::printf("%s%s\n", result.outcome.report.c_str(), result.outcome.verdict.c_str());
-        std::fflush(stdout);
+            Console::result(result.outcome.report + result.outcome.verdict);
         worst = std::max(worst, result.status);
     });
     Assets::unloadAll();
     if (Shutdown::requested()) {
-        std::printf("stopped: not every replay was checked\n");
+        Console::error("stopped: not every replay was checked");
         return ReplayChecks::stoppedStatus();
     }
     return worst;
@@ -110,14 +112,14 @@ std::uint64_t takeoverPassOf(const CommandLine::Options& options, const ReplayDa
     if (options.takeOverMicroseconds) {
         pass = CommandLine::passShownAt(*options.takeOverMicroseconds, replay.speedPercent);
         if (pass > timeline.passes) {
-            std::printf("Cannot take over at %s: the replay is only %s long.\n",
-                        clockTenths(*options.takeOverMicroseconds / 1e6).c_str(),
-                        clockTenths(timeline.passes * 100.0 / (60.0 * replay.speedPercent)).c_str());
+            Console::error("Cannot take over at " + clockTenths(*options.takeOverMicroseconds / 1e6) +
+                           ": the replay is only " +
+                           clockTenths(timeline.passes * 100.0 / (60.0 * replay.speedPercent)) + " long.");
             return 0;
         }
     }
     if (pass != 0 && (timeline.controlsBoundAt == 0 || pass < timeline.controlsBoundAt)) {
-        std::printf("Cannot take over there: the replay's controls are not bound yet (the title screen).\n");
+        Console::error("Cannot take over there: the replay's controls are not bound yet (the title screen).");
         return 0;
     }
     return pass;
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
         Assets::unloadAll();
         if (Shutdown::requested()) return ReplayChecks::stoppedStatus();
         if (!found) {
-            std::printf("%s\n", message.c_str());
+            Console::error(message);
             return 2;
         }
         replayFile = choice.file;
@@ -160,7 +162,7 @@ int main(int argc, char** argv) {
     }
     // Without a display the window library would abort the process.
     if (!GameWindow::displayAvailable()) {
-        std::printf("quillmarsh: no graphical display to open the window on (is DISPLAY set?)\n");
+        Console::error("no graphical display to open the window on (is DISPLAY set?)");
         return 1;
     }
 
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
     if (watching) {
         std::string error;
         if (!ReplayFile::load(replayFile, replay, error)) {
-            std::printf("%s\n", error.c_str());
+            Console::error(error);
             return 2;
         }
         // Where the waves begin, for the viewer, found through the rules alone.
@@ -212,6 +214,7 @@ int main(int argc, char** argv) {
 
     Assets::setVolumeScales(settings.musicVolume / 100.f, settings.effectsVolume / 100.f);
     Assets::loadAll();
+    if (!Assets::audioAvailable()) Console::error("No audio device: the game runs silent.");
 
     if (const sf::Texture* iconTexture = Assets::getTexture("icon.png")) {
         *icon = iconTexture->copyToImage();
@@ -271,10 +274,7 @@ int main(int argc, char** argv) {
 
     // F5 on the game-over screen of the player's own session: the run that
     // just ended, kept as it is, taken over where its last wave began.
-    auto refuseTry = [](const std::string& line) {
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    };
+    auto refuseTry = [](const std::string& line) { Console::error(line); };
     if (game) session.tryWaveAgain = [&] {
         const std::string cannot = "Cannot try the wave again: ";
         if (!recording) return refuseTry(cannot + "this session is not recorded (--no-record).");
@@ -317,8 +317,7 @@ int main(int argc, char** argv) {
     bool verdictSaid = false;
     auto sayVerdict = [&] {
         watch->player().finish(watch->game());
-        std::printf("%s\n", watch->player().verdict().c_str());
-        std::fflush(stdout);
+        Console::result(watch->player().verdict());
         verdictSaid = true;
     };
     session.replayEnded = sayVerdict;

@@ -171,6 +171,17 @@ void destroyOne(std::map<std::string, T*>& registry, const std::string& name) {
     registry.erase(it);
 }
 
+// The bytes of UTF-8 that follow a lead byte: 10xxxxxx.
+bool isContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that leads none.
+std::size_t continuationsAfter(unsigned char lead) {
+    if (lead >= 0xC0 && lead < 0xE0) return 1;
+    if (lead >= 0xE0 && lead < 0xF0) return 2;
+    if (lead >= 0xF0 && lead < 0xF8) return 3;
+    return 0;
+}
+
 void stopVoices() {
     for (sf::Sound* voice : soundPool) delete voice;
     soundPool.clear();
@@ -238,9 +249,6 @@ void loadAll() {
         for (const char* name : soundFiles) load(name, false);
         for (const char* name : musicFiles) load(name, true);
         for (const char* name : musicFiles) setTrackVolume(name, kDefaultVolume);
-    } else if (silent) {
-        std::printf("No audio device: the game runs silent.\n");
-        std::fflush(stdout);
     }
     for (const char* name : pictureFiles) loadTexture(name);
     loadFont(fontFile);
@@ -317,6 +325,23 @@ sf::Font* getDefaultFont() {
         return nullptr;
     }
     return fonts.begin()->second;
+}
+
+std::string drawableText(const std::string& text) {
+    std::string drawable;
+    drawable.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at++]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            drawable += static_cast<char>(byte);
+            continue;
+        }
+        // A lead byte takes its continuation bytes with it: one character, one stand-in.
+        for (std::size_t n = continuationsAfter(byte); n > 0 && at < text.size() && isContinuation(text[at]); --n)
+            ++at;
+        drawable += '?';
+    }
+    return drawable;
 }
 
 void unloadTexture(const std::string& name) { destroyOne(textures, name); }

@@ -58,7 +58,7 @@ void useOfflineMix(SoundMix* mix);
 void setFolder(const std::string& folder);
 /// Loads the game's whole list: pictures and the font, then sounds and music.
 /// Before any sound is made it checks once that an audio device opens; if none
-/// does, it says `No audio device: the game runs silent.` and loads no sound.
+/// does, it loads no sound (audioAvailable() tells; the program says so).
 void loadAll();
 /// Loads what the rules read of the game's files, and nothing that needs a
 /// display or an audio device: the size of each picture, decoded on the CPU
@@ -85,6 +85,11 @@ const sf::Texture& textureOrBlank(const std::string& name);
 Sheet sheet(const std::string& name);
 /// The font with the smallest name, or null with a message.
 sf::Font* getDefaultFont();
+/// `text` (UTF-8) as the font can draw it, for text the game did not write
+/// (a path, a file name): printable ASCII stays as it is, and every other
+/// character, a control character or tab, a character of several bytes or a
+/// byte that starts none, becomes one '?'.
+std::string drawableText(const std::string& text);
 void unloadTexture(const std::string& name);
 void unloadFont(const std::string& name);
 void unloadMusic(const std::string& name);

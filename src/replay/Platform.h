@@ -71,6 +71,9 @@ extern const char* const kSeparators;
 /// `path` as the system writes paths for the player to read: unchanged on
 /// POSIX; on Windows with every "/" made "\\".
 std::string shownPath(const std::string& path);
+/// Whether the standard output is a terminal (on Windows, a console) that
+/// someone started the program from and reads.
+bool outputIsTerminal();
 
 /// The player's settings folder: `$XDG_CONFIG_HOME/quillmarsh`, or
 /// `$HOME/.config/quillmarsh` when the variable is unset, empty or not an
@@ -89,9 +92,14 @@ std::string videosFolder();
 /// The folder the running program is in, ending in a separator; empty if it
 /// cannot be told.
 std::string programFolder();
-/// The folder the game's gfx/ and sfx/ are in, ending in a separator: on
-/// POSIX empty, the working folder, which the launcher makes the data
-/// folder; on Windows the program's folder, where the release unpacks them.
+/// The folder the game reads its gfx/ and sfx/ from, ending in a separator
+/// (the loader tries each file there, then one folder higher). On POSIX the
+/// first of three that holds a gfx/ or sfx/, there or one folder higher: the
+/// working folder (returned empty); the program's own folder (in a build
+/// tree, build/quillmarsh's parent holds the repository's); the installed
+/// data folder, relative to the program's (libexec/quillmarsh/ to
+/// share/games/quillmarsh/). Empty, the working folder, when none does. On
+/// Windows the program's folder, where the release unpacks them.
 std::string assetsFolder();
 
 /// Sets up what the program needs of this system before anything else. On

@@ -1,6 +1,7 @@
 #include "RecordingJournal.h"
 
 #include "Bytes.h"
+#include "Console.h"
 #include "GameDigest.h"
 #include "Platform.h"
 #include "ReplayRecorder.h"
@@ -69,7 +70,7 @@ bool RecordingJournal::start(const std::string& path, std::string& error) {
     std::string temporary;
     fd = UserFiles::makeTemporary(path, temporary);
     if (fd < 0) {
-        error = "cannot write in the folder of " + path + ": " + std::strerror(errno);
+        error = "cannot write in the folder of " + Platform::shownPath(path) + ": " + std::strerror(errno);
         return false;
     }
     std::string bytes = header(ReplayFile::gameVersion(), ReplayFile::kRulesVersion,
@@ -80,7 +81,7 @@ bool RecordingJournal::start(const std::string& path, std::string& error) {
     const bool made = Platform::lock(fd) && UserFiles::writeAll(fd, bytes) && Platform::flushContents(fd) &&
                       Platform::replace(temporary, path);
     if (!made) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + Platform::shownPath(path) + ": " + std::strerror(errno);
         Platform::remove(temporary);
         ::close(fd);
         fd = -1;
@@ -178,9 +179,8 @@ std::string RecordingJournal::nextChunk(bool sessionOver, std::uint32_t& newKind
 void RecordingJournal::giveUp(const std::string& why) {
     failed = true;
     if (Platform::truncate(fd, goodSize)) ::lseek(fd, 0, SEEK_END);
-    std::printf("The run in progress is no longer written down as it goes (%s): it is kept "
-                "when it ends or the window closes\n",
-                why.c_str());
+    Console::error("The run in progress is no longer written down as it goes (" + why +
+                   "): it is kept when it ends or the window closes");
 }
 
 void RecordingJournal::syncLoop() {

@@ -1,10 +1,12 @@
 #include "RecordsFile.h"
 
+#include "Console.h"
 #include "Platform.h"
 #include "ReplayFile.h"
 #include "ReplayStore.h"
 #include "UserFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -30,7 +32,7 @@ RecordsFile::Loaded RecordsFile::read(const std::string& path) {
         return loaded;
     }
     if (!Records::parse(contents, loaded.records, error)) {
-        loaded.problem = "the records file " + path + " is damaged (" + error + ")";
+        loaded.problem = "the records file " + Platform::shownPath(path) + " is damaged (" + error + ")";
         return loaded;
     }
     loaded.state = State::Read;
@@ -47,7 +49,7 @@ bool RecordsFile::update(const std::string& path, const std::string& replaysFold
             message = "Records are not kept: " + loaded.problem + ", and " + error;
             return false;
         }
-        message = "Records: " + loaded.problem + "; it is kept as " + movedTo +
+        message = "Records: " + loaded.problem + "; it is kept as " + Platform::shownPath(movedTo) +
                   " and new records are started\n";
     }
     Records& records = loaded.records;
@@ -88,6 +90,14 @@ bool RecordsFile::update(const std::string& path, const std::string& replaysFold
     return true;
 }
 
+void RecordsFile::sayProblems(const std::string& message) {
+    for (std::size_t begin = 0; begin < message.size();) {
+        const std::size_t end = std::min(message.find('\n', begin), message.size());
+        Console::error(message.substr(begin, end - begin));
+        begin = end + 1;
+    }
+}
+
 bool RecordsFile::write(const std::string& path, const Records& records, std::string& error) {
     return UserFiles::makeFolders(UserFiles::folderOf(path), error) &&
            UserFiles::writeAtomically(path, records.text(), error);
@@ -98,6 +108,6 @@ bool RecordsFile::setAside(const std::string& path, std::string& movedTo, std::s
     if (Platform::moveWithoutReplacing(path, movedTo)) return true;
     // A file system without hard links (EPERM) is left only the rename.
     if (errno == EPERM && Platform::replace(path, movedTo)) return true;
-    error = "it cannot be moved aside to " + movedTo + ": " + std::strerror(errno);
+    error = "it cannot be moved aside to " + Platform::shownPath(movedTo) + ": " + std::strerror(errno);
     return false;
 }

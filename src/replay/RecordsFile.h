@@ -46,6 +46,9 @@ public:
     static bool update(const std::string& path, const std::string& replaysFolder,
                        const std::string& ownReplay, const std::function<void(Records&)>& change,
                        std::string& message);
+    /// Prints each line of update()'s `message` as an error (see Console);
+    /// nothing for an empty one.
+    static void sayProblems(const std::string& message);
 
     /// Writes `records` to `path` atomically, making its folder if needed.
     static bool write(const std::string& path, const Records& records, std::string& error);

@@ -424,13 +424,13 @@ bool decode(const std::string& bytes, ReplayData& data, std::string& error) {
 bool load(const std::string& path, ReplayData& data, std::string& error) {
     const Platform::Facts facts = Platform::factsOf(path, true);
     if (facts.kind == Platform::Kind::Regular && facts.size > kMaxFileBytes) {
-        error = path + ": too large to be a replay (" + std::to_string(facts.size) + " bytes)";
+        error = Platform::shownPath(path) + ": too large to be a replay (" + std::to_string(facts.size) + " bytes)";
         return false;
     }
     std::string bytes;
     if (!UserFiles::readWhole(path, bytes, error)) return false;
     if (decode(bytes, data, error)) return true;
-    error = path + ": " + error;
+    error = Platform::shownPath(path) + ": " + error;
     return false;
 }
 

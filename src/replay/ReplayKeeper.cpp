@@ -1,5 +1,6 @@
 #include "ReplayKeeper.h"
 
+#include "Console.h"
 #include "Platform.h"
 #include "RecordingJournal.h"
 #include "Records.h"
@@ -73,12 +74,12 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
     std::string error;
     if (!RecordingJournal::read(bytes, contents, error)) {
         std::string movedTo, why;
+        const std::string cannot =
+            "An unfinished recording cannot be read: " + Platform::shownPath(path) + ": " + error;
         if (RecordsFile::setAside(path, movedTo, why))
-            std::printf("An unfinished recording cannot be read: %s: %s; it is kept as %s\n",
-                        path.c_str(), error.c_str(), movedTo.c_str());
+            Console::error(cannot + "; it is kept as " + Platform::shownPath(movedTo));
         else
-            std::printf("An unfinished recording cannot be read: %s: %s, and %s\n", path.c_str(),
-                        error.c_str(), why.c_str());
+            Console::error(cannot + ", and " + why);
         return false;
     }
     const std::uint64_t passes = contents.passCount();
@@ -92,7 +93,7 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
     const std::string recoveredBytes = contents.replayBytes();
     if (!savedWhole) {
         if (!UserFiles::writeAtomically(replayPath, recoveredBytes, error)) {
-            std::printf("An unfinished recording is not recovered: %s\n", error.c_str());
+            Console::error("An unfinished recording is not recovered: " + error);
             return false;
         }
     }
@@ -108,7 +109,7 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
             for (std::size_t i = already; i < runs.size(); ++i, ++added) records.add(contents.speedPercent, runs[i]);
             records.sessionRunsCounted[replay] = std::max(already, runs.size());
         }, message);
-        if (!message.empty()) std::printf("%s\n", message.c_str());
+        RecordsFile::sayProblems(message);
         if (!counted) return false;
     }
 
@@ -121,20 +122,17 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
     if (savedWhole) {
         // Only the last records write was lost.
         if (added > 0)
-            std::printf("Counted %zu %s of %s that the records missed\n", added,
-                        added == 1 ? "run" : "runs", replay.c_str());
-    } else if (contents.sessionOver) {
-        // Over, but its replay was never saved whole (a full disk at the end).
-        std::printf("Recovered a session's replay from its recording: %s, %llu passes (%s of play)%s\n",
-                    replayPath.c_str(), static_cast<unsigned long long>(passes),
-                    playTime(passes, contents.speedPercent).c_str(), takenOver.c_str());
+            Console::result("Counted " + std::to_string(added) + (added == 1 ? " run" : " runs") + " of " + replay +
+                            " that the records missed");
     } else {
-        std::printf("Recovered a session cut short: %s, %llu passes (%s of play), interrupted at "
-                    "pass %llu%s%s\n",
-                    replayPath.c_str(), static_cast<unsigned long long>(passes),
-                    playTime(passes, contents.speedPercent).c_str(),
-                    static_cast<unsigned long long>(passes), takenOver.c_str(),
-                    contents.droppedBytes > 0 ? "; its torn last chunk was dropped" : "");
+        const std::string kept = Platform::shownPath(replayPath) + ", " + std::to_string(passes) + " passes (" +
+                                 playTime(passes, contents.speedPercent) + " of play)";
+        if (contents.sessionOver)  // over, but its replay was never saved whole (a full disk at the end)
+            Console::result("Recovered a session's replay from its recording: " + kept + takenOver);
+        else
+            Console::result("Recovered a session cut short: " + kept + ", interrupted at pass " +
+                            std::to_string(passes) + takenOver +
+                            (contents.droppedBytes > 0 ? "; its torn last chunk was dropped" : ""));
     }
     return true;
 }

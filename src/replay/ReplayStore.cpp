@@ -1,5 +1,6 @@
 #include "ReplayStore.h"
 
+#include "Console.h"
 #include "Platform.h"
 #include "ReplayFile.h"
 #include "UserFiles.h"
@@ -110,7 +111,7 @@ bool ReplayStore::save(const std::string& bytes) {
     std::string error;
     const bool saved = claimName(error) && UserFiles::writeAtomically(filePath, bytes, error);
     if (!saved) {
-        if (!complained) std::printf("Replays are not saved: %s\n", error.c_str());
+        if (!complained) Console::error("Replays are not saved: " + error);
         complained = true;
     }
     return saved;

@@ -21,7 +21,7 @@ public:
 
     /// Writes `bytes` as this session's replay, replacing its previous save.
     /// False when it could not write; the first failure of the session prints
-    /// one line on standard output and later ones print nothing.
+    /// one line on standard error and later ones print nothing.
     bool save(const std::string& bytes);
 
     /// Makes the folder and chooses this session's file if it has none yet.

@@ -31,7 +31,7 @@ void SessionRecords::update(const std::string& replayPath, bool sessionOver) {
     // Runs that could not be written are tried again with the next ones.
     if (written) runsCounted = runs.size();
     wroteOnce = wroteOnce || written;
-    if (!message.empty() && (written || !complained)) std::printf("%s\n", message.c_str());
+    if (written || !complained) RecordsFile::sayProblems(message);
     complained = complained || !written;
     allCounted = written && sessionOver;
 }

@@ -8,7 +8,7 @@ class ReplayReport;
 // Keeps the records up to date while a recorded session plays: each time the
 // session's replay has been saved, the runs that ended since are counted into
 // the records file, and when the session is over the run under way too. The
-// first problem with the records file prints one line on standard output;
+// first problem with the records file prints one line on standard error;
 // play goes on whatever happens here.
 class SessionRecords {
 public:

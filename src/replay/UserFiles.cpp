@@ -19,7 +19,7 @@ namespace {
 const std::string kPartial = ".partial-";
 
 std::string describe(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
+    return what + " " + Platform::shownPath(path) + ": " + std::strerror(errno);
 }
 
 }  // namespace

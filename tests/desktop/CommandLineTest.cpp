@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -83,14 +84,13 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
         {{"--verify", "a.qmr", "-", "best"}, "play fullscreen=settings verify a.qmr - best"},
         {{"b.qmr", "--replay", "a.qmr", "--verify", "c.qmr"},
          "play fullscreen=settings replay=a.qmr verify a.qmr b.qmr c.qmr"},
-        {{"--replay", "a.qmr", "--no-record", "--windowed"},
-         "play fullscreen=no replay=a.qmr no-record"},
+        {{"--replay", "a.qmr", "--windowed", "--no-shake", "--reduce-flashing"},
+         "play fullscreen=no no-shake reduce-flashing replay=a.qmr"},
         {{"--no-shake", "--reduce-flashing", "--fullscreen", "--no-record"},
          "play fullscreen=yes no-shake reduce-flashing no-record"},
         {{"--no-shake", "--no-shake"}, "play fullscreen=settings no-shake"},
         {{"--records"}, "records fullscreen=settings"},
         {{"--rebuild-records"}, "rebuild-records fullscreen=settings"},
-        {{"--rebuild-records", "--windowed"}, "rebuild-records fullscreen=no"},
         {{"--records", "--help"}, "help fullscreen=settings"},
         // The words best and last are left for the program to find; ./best is a file.
         {{"--replay", "best"}, "play fullscreen=settings replay=best"},
@@ -101,8 +101,6 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
         {{"--speed", "100"}, "play fullscreen=settings speed=100"},
         {{"--speed", "090"}, "play fullscreen=settings speed=90"},
         {{"--windowed", "--speed", "60", "--no-record"}, "play fullscreen=no no-record speed=60"},
-        // A replay keeps its own speed; --speed is allowed beside it.
-        {{"--replay", "a.qmr", "--speed", "80"}, "play fullscreen=settings replay=a.qmr speed=80"},
         {{"--replay", "best", "--export-video", "run.mp4"},
          "export fullscreen=settings replay=best video=run.mp4 scale=2 from=0us"},
         {{"--export-video=Run.WebM", "--replay=a.qmr", "--scale", "6", "--overwrite", "--no-shake"},
@@ -118,13 +116,16 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
         {{"--take-over=1:35", "--replay=last", "--fullscreen", "--no-shake"},
          "play fullscreen=yes no-shake replay=last take-over=95000000us"},
         {{"--replay", "a.qmr", "--take-over", "0"}, "play fullscreen=settings replay=a.qmr take-over=0us"},
-        {{"--replay", "a.qmr", "--take-over", "0:00.000001", "--speed", "50"},
-         "play fullscreen=settings replay=a.qmr speed=50 take-over=1us"},
+        {{"--replay", "a.qmr", "--take-over", "0:00.000001", "--reduce-flashing"},
+         "play fullscreen=settings reduce-flashing replay=a.qmr take-over=1us"},
         {{"--practice", "1"}, "play fullscreen=settings practice=1"},
         {{"--practice=9"}, "play fullscreen=settings practice=9"},
         {{"--practice", "boss"}, "play fullscreen=settings practice=10"},
-        {{"--windowed", "--practice", "7", "--reduce-flashing", "--no-shake", "--speed=60"},
-         "play fullscreen=no no-shake reduce-flashing speed=60 practice=7"},
+        {{"--windowed", "--practice", "7", "--reduce-flashing", "--no-shake"},
+         "play fullscreen=no no-shake reduce-flashing practice=7"},
+        // The video is drawn as the game is, with the comfort options.
+        {{"--replay", "a.qmr", "--export-video", "a.mp4", "--reduce-flashing", "--no-shake"},
+         "export fullscreen=settings no-shake reduce-flashing replay=a.qmr video=a.mp4 scale=2 from=0us"},
         {{"--list-replays"}, "list-replays fullscreen=settings"},
         {{"--list-replays", "--list-replays"}, "list-replays fullscreen=settings"},
         {{"--list-replays", "-h"}, "help fullscreen=settings"},
@@ -309,6 +310,72 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
     EXPECT_EQ(tooLong.error, "quillmarsh: unknown option '--" + std::string(58, 'x') + "...'");
 }
 
+// An option that would do nothing for the action asked is refused, naming
+// both options, in any order: the comfort options where no picture is
+// shown, the window's where the window is not the player's, --speed where a
+// replay keeps its own and --no-record where nothing is recorded.
+struct Inapplicable {
+    std::vector<const char*> words;
+    const char* option;  // the one refused
+    const char* action;  // the option that asks for what it cannot apply to
+};
+
+class InapplicableOption : public testing::TestWithParam<Inapplicable> {};
+
+TEST_P(InapplicableOption, IsAUsageErrorNamingBothOptions) {
+    const Inapplicable& c = GetParam();
+    std::vector<const char*> argv = {"quillmarsh"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    argv.push_back(nullptr);
+    const Options options = CommandLine::parse(static_cast<int>(argv.size() - 1), argv.data());
+    EXPECT_EQ(options.action, Action::UsageError);
+    EXPECT_EQ(CommandLine::exitStatus(options), 2);
+    const std::string refusal = std::string("quillmarsh: option '") + c.option + "' does not go with " + c.action;
+    EXPECT_EQ(options.error.substr(0, refusal.size()), refusal);
+    // Nothing may follow but the reason, in brackets.
+    const std::string rest = options.error.substr(std::min(refusal.size(), options.error.size()));
+    EXPECT_TRUE(rest.empty() || rest.rfind(" (", 0) == 0) << options.error;
+}
+
+const Inapplicable kInapplicable[] = {
+    // Checks and the records show no picture and open no window.
+    {{"--verify", "a.qmr", "--speed", "70"}, "--speed", "--verify"},
+    {{"--speed", "70", "--verify", "a.qmr"}, "--speed", "--verify"},
+    {{"--replay", "a.qmr", "--verify", "--speed=100"}, "--speed", "--verify"},
+    {{"--verify", "a.qmr", "--no-record"}, "--no-record", "--verify"},
+    {{"--verify", "a.qmr", "b.qmr", "--fullscreen"}, "--fullscreen", "--verify"},
+    {{"--verify", "a.qmr", "--windowed"}, "--windowed", "--verify"},
+    {{"--verify", "a.qmr", "--no-shake"}, "--no-shake", "--verify"},
+    {{"--verify", "a.qmr", "--reduce-flashing"}, "--reduce-flashing", "--verify"},
+    {{"--records", "--speed", "50"}, "--speed", "--records"},
+    {{"--records", "--no-record"}, "--no-record", "--records"},
+    {{"--fullscreen", "--records"}, "--fullscreen", "--records"},
+    {{"--records", "--no-shake"}, "--no-shake", "--records"},
+    {{"--records", "--reduce-flashing"}, "--reduce-flashing", "--records"},
+    {{"--rebuild-records", "--windowed"}, "--windowed", "--rebuild-records"},
+    {{"--rebuild-records", "--speed", "90"}, "--speed", "--rebuild-records"},
+    {{"--rebuild-records", "--no-record"}, "--no-record", "--rebuild-records"},
+    {{"--rebuild-records", "--no-shake"}, "--no-shake", "--rebuild-records"},
+    {{"--rebuild-records", "--reduce-flashing"}, "--reduce-flashing", "--rebuild-records"},
+    // A replay plays at its own speed, watched, taken over or practised too,
+    // and a watched one is never recorded.
+    {{"--replay", "a.qmr", "--speed", "80"}, "--speed", "--replay"},
+    {{"--replay", "best", "--no-record"}, "--no-record", "--replay"},
+    {{"--no-record", "--windowed", "--replay", "a.qmr"}, "--no-record", "--replay"},
+    {{"--replay", "a.qmr", "--take-over", "5", "--speed", "50"}, "--speed", "--take-over"},
+    {{"--practice", "boss", "--speed=60"}, "--speed", "--practice"},
+    // An export draws the replay in a window of its own, at the replay's speed.
+    {{"--replay", "a.qmr", "--export-video", "a.mp4", "--speed", "70"}, "--speed", "--export-video"},
+    {{"--replay", "a.qmr", "--export-video", "a.mp4", "--no-record"}, "--no-record", "--export-video"},
+    {{"--replay", "a.qmr", "--export-video", "videos", "--fullscreen"}, "--fullscreen", "--export-video"},
+    {{"--replay", "a.qmr", "--export-video", "a.webm", "--windowed"}, "--windowed", "--export-video"},
+    // The last of --fullscreen and --windowed is named; an error wins over --help.
+    {{"--records", "--fullscreen", "--windowed"}, "--windowed", "--records"},
+    {{"--help", "--verify", "a.qmr", "--speed", "70"}, "--speed", "--verify"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, InapplicableOption, testing::ValuesIn(kInapplicable));
+
 // --take-over WHEN takes over at the pass a video exported --from WHEN begins
 // with: the first pass that begins at WHEN or after it, at the replay's speed.
 TEST(CommandLine, TakeOverAndFromMeanTheSamePass) {
@@ -414,8 +481,10 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
           "$XDG_CONFIG_HOME/quillmarsh/settings.ini", "$XDG_DATA_HOME/quillmarsh/replays/", "newest 20",
           "$XDG_DATA_HOME/quillmarsh/records", "$XDG_DATA_HOME/quillmarsh/replay-facts", "--replay best", "--replay last", "./best", "F12",
           "XDG_PICTURES_DIR", "XDG_VIDEOS_DIR", "volume settings", "Space", "5 seconds back", "Page Up",
-          "Page Down", "Home", "comma, period", "Enter", "take over", "F5", "try this wave again"})
+          "Page Down", "Home", "comma, period", "Enter", "take over", "F5", "try this wave again",
+          "standard output", "standard error", "\"quillmarsh: \""})
         EXPECT_NE(help.find(words), std::string::npos) << "the help lacks " << words;
+    EXPECT_NE(manual.find("\n.SH OUTPUT\n"), std::string::npos) << "the manual says where each line goes";
 
     for (const char* key : {"fullscreen", "window_width", "window_height", "music_volume", "effects_volume",
                             "screen_shake", "flashing", "game_speed"}) {

@@ -36,13 +36,23 @@ void loseTheDisplay() {
     ::closedir(fds);
 }
 
-// No key is ever down; the display goes in the update of frame `lossFrame`.
+// No key is ever down; the display goes in the update of pass `lossPass`.
+// Passes are counted as updates read the keys, not as frames: tests beside
+// this one open windows on the same server and may take the focus, and a
+// frame without it updates nothing. The window asks for the focus back.
 class LosingDevices : public BotDevices {
 public:
-    explicit LosingDevices(int lossFrame) : lossFrame(lossFrame) {}
-    void beginFrame() override { ++frame; }
+    LosingDevices(int lossPass, sf::Window& window) : lossPass(lossPass), window(window) {}
+    void beginFrame() override {
+        counted = false;
+        if (!lost) window.requestFocus();
+    }
     bool isKeyPressed(int key) const override {
-        if (frame == lossFrame && !lost) {
+        if (!counted) {
+            counted = true;
+            ++pass;
+        }
+        if (pass == lossPass && !lost) {
             lost = true;
             loseTheDisplay();
         }
@@ -50,8 +60,10 @@ public:
     }
 
 private:
-    int lossFrame;
-    int frame = 0;
+    int lossPass;
+    sf::Window& window;
+    mutable int pass = 0;
+    mutable bool counted = false;
     mutable bool lost = false;
 };
 
@@ -62,7 +74,7 @@ private:
     sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh");
     const sf::Image noIcon;
     GameWindow screen(window, noIcon);
-    LosingDevices devices(40);
+    LosingDevices devices(40, window);
     ReplayRecorder recorder(devices, kSeed, 100);
     Random::seed(kSeed);
     Game game;

@@ -1,3 +1,4 @@
+#include "Printed.h"
 #include "ScratchFolder.h"
 #include "Settings.h"
 
@@ -16,9 +17,6 @@
 #include <string>
 #include <vector>
 
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
-
 namespace {
 
 void write(const std::string& path, const std::string& contents) {
@@ -30,17 +28,17 @@ std::string contentsOf(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Standard output sent into a pipe while it lives; take() stops and returns it.
-class PipedOutput {
+// Standard error sent into a pipe while it lives; take() stops and returns it.
+class PipedErrors {
 public:
-    PipedOutput() {
-        std::fflush(stdout);
-        saved = ::dup(1);
-        if (::pipe(ends) == 0) ::dup2(ends[1], 1);
+    PipedErrors() {
+        std::fflush(stderr);
+        saved = ::dup(2);
+        if (::pipe(ends) == 0) ::dup2(ends[1], 2);
     }
     std::string take() const {
-        std::fflush(stdout);
-        ::dup2(saved, 1);
+        std::fflush(stderr);
+        ::dup2(saved, 2);
         ::close(saved);
         ::close(ends[1]);
         std::string text;
@@ -225,9 +223,8 @@ TEST(Settings, ReadsGoodLinesAndReportsEachBadOneOnceKeepingItsDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write(path, c.file);
-        CaptureStdout();
-        const Settings::Loaded loaded = Settings::load(path);
-        const std::string printed = GetCapturedStdout();
+        Settings::Loaded loaded;
+        const Printed printed = printedBy([&] { loaded = Settings::load(path); });
         EXPECT_EQ(describe(loaded.values), describe(c.expected));
         EXPECT_TRUE(loaded.values == c.expected);
         EXPECT_TRUE(loaded.found);
@@ -235,16 +232,17 @@ TEST(Settings, ReadsGoodLinesAndReportsEachBadOneOnceKeepingItsDefault) {
         std::string expectedOutput;
         for (const std::string& problem : c.problems) {
             expected.push_back(withPath(problem, path));
-            expectedOutput += expected.back() + "\n";
+            expectedOutput += errorLine(expected.back());
         }
         EXPECT_EQ(loaded.problems, expected);
         EXPECT_EQ(loaded.problemCount, static_cast<int>(expected.size()));
         EXPECT_EQ(loaded.clean(), expected.empty());
-        EXPECT_EQ(printed, expectedOutput);
+        EXPECT_EQ(printed.err, expectedOutput);
+        EXPECT_EQ(printed.out, "");
         // parse() finds the same and prints nothing.
-        CaptureStdout();
-        const Settings::Loaded quiet = Settings::parse(path);
-        EXPECT_EQ(GetCapturedStdout(), "");
+        Settings::Loaded quiet;
+        const Printed nothing = printedBy([&] { quiet = Settings::parse(path); });
+        EXPECT_EQ(nothing.out + nothing.err, "");
         EXPECT_EQ(quiet.problems, loaded.problems);
     }
 }
@@ -285,12 +283,12 @@ TEST(Settings, MissingIsNormalAndUnreadableIsOneMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = c.make();
-        CaptureStdout();
-        const Settings::Loaded loaded = Settings::load(path);
-        const std::string printed = GetCapturedStdout();
+        Settings::Loaded loaded;
+        const Printed printed = printedBy([&] { loaded = Settings::load(path); });
         EXPECT_TRUE(loaded.values == Settings());
         EXPECT_EQ(loaded.found, c.found);
-        EXPECT_EQ(printed, c.message.empty() ? "" : withPath(c.message, path) + "\n");
+        EXPECT_EQ(printed.err, c.message.empty() ? "" : errorLine(withPath(c.message, path)));
+        EXPECT_EQ(printed.out, "");
         EXPECT_EQ(loaded.clean(), c.message.empty());
     }
 }
@@ -302,20 +300,17 @@ TEST(Settings, JunkAndHugeLinesAreReadWithoutTroubleAndReportedAtMostTenTimes) {
     // A 20 MB line: its message shows 40 bytes of it.
     std::string huge = "music_volume = " + std::string(20 * 1024 * 1024, '7') + "\nfullscreen = on\n";
     write(path, huge);
-    CaptureStdout();
-    Settings::Loaded loaded = Settings::load(path);
-    std::string printed = GetCapturedStdout();
+    Settings::Loaded loaded;
+    std::string printed = printedBy([&] { loaded = Settings::load(path); }).err;
     EXPECT_TRUE(loaded.values.fullscreen);
     EXPECT_EQ(loaded.values.musicVolume, 100);
-    EXPECT_EQ(printed, path + " line 1: music_volume must be a whole number from 0 to 100, not \"" +
-                           std::string(40, '7') + "\"...; using the default, 100\n");
+    EXPECT_EQ(printed, errorLine(path + " line 1: music_volume must be a whole number from 0 to 100, not \"" +
+                                 std::string(40, '7') + "\"...; using the default, 100"));
 
     // A huge key.
     write(path, std::string(5 * 1024 * 1024, 'k') + " = 1\n");
-    CaptureStdout();
-    loaded = Settings::load(path);
-    printed = GetCapturedStdout();
-    EXPECT_EQ(printed, path + " line 1: unknown setting \"" + std::string(40, 'k') + "\"...\n");
+    printed = printedBy([&] { loaded = Settings::load(path); }).err;
+    EXPECT_EQ(printed, errorLine(path + " line 1: unknown setting \"" + std::string(40, 'k') + "\"..."));
 
     // Binary junk: every byte value, many lines of it.
     std::string junk;
@@ -325,9 +320,7 @@ TEST(Settings, JunkAndHugeLinesAreReadWithoutTroubleAndReportedAtMostTenTimes) {
         junk += static_cast<char>(state >> 16);
     }
     write(path, junk);
-    CaptureStdout();
-    loaded = Settings::load(path);
-    printed = GetCapturedStdout();
+    printed = printedBy([&] { loaded = Settings::load(path); }).err;
     EXPECT_TRUE(loaded.values == Settings());
     EXPECT_GT(loaded.problemCount, Settings::kMaxReported);
     ASSERT_EQ(loaded.problems.size(), static_cast<std::size_t>(Settings::kMaxReported) + 1);
@@ -355,9 +348,10 @@ TEST(Settings, TheFirstSaveWritesTheCommentedTemplateWithTheRememberedValues) {
     settings.reducedFlashing = true;
     settings.musicVolume = 10;
     settings.gameSpeed = 50;
-    CaptureStdout();
-    ASSERT_TRUE(settings.save(path));
-    EXPECT_EQ(GetCapturedStdout(), "");
+    bool saved = false;
+    const Printed saying = printedBy([&] { saved = settings.save(path); });
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saying.out + saying.err, "");
     const std::string written = contentsOf(path);
     EXPECT_EQ(written, settings.templateText());
     for (const char* line : {"\nfullscreen = on\n", "\nwindow_width = 1024\n", "\nwindow_height = 768\n",
@@ -369,9 +363,9 @@ TEST(Settings, TheFirstSaveWritesTheCommentedTemplateWithTheRememberedValues) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     // It reads back clean, the three remembered values and the defaults.
-    CaptureStdout();
-    const Settings::Loaded loaded = Settings::load(path);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    Settings::Loaded loaded;
+    const Printed reading = printedBy([&] { loaded = Settings::load(path); });
+    EXPECT_EQ(reading.out + reading.err, "");
     EXPECT_TRUE(loaded.clean());
     Settings expected;
     expected.fullscreen = true;
@@ -438,9 +432,8 @@ TEST(Settings, SavingChangesOnlyTheRememberedValuesAndKeepsEverythingElse) {
         write(path, c.before);
         Settings settings = Settings::parse(path).values;
         c.change(settings);
-        CaptureStdout();
-        EXPECT_TRUE(settings.save(path));
-        EXPECT_EQ(GetCapturedStdout(), "");
+        const Printed printed = printedBy([&] { EXPECT_TRUE(settings.save(path)); });
+        EXPECT_EQ(printed.out + printed.err, "");
         EXPECT_EQ(contentsOf(path), c.after);
         EXPECT_EQ(scratch.entries(scratch.path).size(), 1u) << "a temporary was left behind";
     }
@@ -484,36 +477,38 @@ TEST(Settings, AFileWithAnyProblemIsNeverRewrittenAndTheRefusalIsSaidOnce) {
         write(path, c.file);
         Settings settings;
         settings.fullscreen = true;
-        CaptureStdout();
-        EXPECT_FALSE(settings.save(path));
-        settings.windowWidth = 1024;
-        settings.windowHeight = 768;
-        EXPECT_FALSE(settings.save(path));
-        const std::string printed = GetCapturedStdout();
-        EXPECT_EQ(printed, "Settings not saved: " + path + " has lines it cannot read (the first on line " +
-                               std::to_string(c.firstLine) +
-                               "); the game does not rewrite a settings file it cannot fully read\n");
+        const Printed printed = printedBy([&] {
+            EXPECT_FALSE(settings.save(path));
+            settings.windowWidth = 1024;
+            settings.windowHeight = 768;
+            EXPECT_FALSE(settings.save(path));
+        });
+        EXPECT_EQ(printed.err, errorLine("Settings not saved: " + path + " has lines it cannot read (the first on " +
+                                         "line " + std::to_string(c.firstLine) +
+                                         "); the game does not rewrite a settings file it cannot fully read"));
+        EXPECT_EQ(printed.out, "");
         EXPECT_EQ(contentsOf(path), c.file);
     }
 
     // An unreadable one neither.
     const std::string folder = scratch.path + "/folder.ini";
     ::mkdir(folder.c_str(), 0700);
-    CaptureStdout();
-    EXPECT_FALSE(Settings().save(folder));
-    EXPECT_FALSE(Settings().save(folder));
-    EXPECT_EQ(GetCapturedStdout(), "Settings not saved: " + folder +
-                                       " is a folder, not a file; the game does not rewrite a settings "
-                                       "file it cannot fully read\n");
+    const Printed refused = printedBy([&] {
+        EXPECT_FALSE(Settings().save(folder));
+        EXPECT_FALSE(Settings().save(folder));
+    });
+    EXPECT_EQ(refused.err, errorLine("Settings not saved: " + folder +
+                                     " is a folder, not a file; the game does not rewrite a settings "
+                                     "file it cannot fully read"));
+    EXPECT_EQ(refused.out, "");
 
     // Once fixed, the same file is saved again.
     const std::string fixed = scratch.path + "/settings0.ini";
     write(fixed, "fullscreen = off\n# colour = red\n");
     Settings settings;
     settings.fullscreen = true;
-    CaptureStdout();
-    EXPECT_TRUE(settings.save(fixed));
-    EXPECT_EQ(GetCapturedStdout(), "");
+    const Printed fixedSaved = printedBy([&] { EXPECT_TRUE(settings.save(fixed)); });
+    EXPECT_EQ(fixedSaved.out + fixedSaved.err, "");
     EXPECT_EQ(contentsOf(fixed), "fullscreen = on\n# colour = red\nwindow_width = 800\nwindow_height = 600\n");
 }
 
@@ -524,10 +519,9 @@ TEST(Settings, AFailedWriteSaysWhyAndLeavesTheOldFileWhole) {
     // The settings folder cannot be made: a regular file has its name.
     const std::string blocker = scratch.path + "/quillmarsh";
     write(blocker, "old contents\n");
-    CaptureStdout();
-    EXPECT_FALSE(Settings().save(blocker + "/settings.ini"));
-    EXPECT_EQ(GetCapturedStdout(),
-              "Settings not saved: cannot make the folder " + blocker + ": Not a directory\n");
+    const Printed blocked = printedBy([&] { EXPECT_FALSE(Settings().save(blocker + "/settings.ini")); });
+    EXPECT_EQ(blocked.err, errorLine("Settings not saved: cannot make the folder " + blocker + ": Not a directory"));
+    EXPECT_EQ(blocked.out, "");
     EXPECT_EQ(contentsOf(blocker), "old contents\n");
     EXPECT_EQ(scratch.entries(scratch.path), std::vector<std::string>{"quillmarsh"});
 
@@ -544,15 +538,15 @@ TEST(Settings, AFailedWriteSaysWhyAndLeavesTheOldFileWhole) {
     rlimit tiny = saved;
     tiny.rlim_cur = 8;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    // Standard output goes into a pipe meanwhile: a captured file could not
+    // Standard error goes into a pipe meanwhile: a captured file could not
     // hold the message either.
-    const PipedOutput piped;
+    const PipedErrors piped;
     const bool savedOk = settings.save(path);
     const std::string printed = piped.take();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous);
     EXPECT_FALSE(savedOk);
-    EXPECT_EQ(printed.rfind("Settings not saved: cannot write " + path + ".", 0), 0u) << printed;
+    EXPECT_EQ(printed.rfind("quillmarsh: Settings not saved: cannot write " + path + ".", 0), 0u) << printed;
     EXPECT_NE(printed.find("File too large"), std::string::npos) << printed;
     EXPECT_EQ(contentsOf(path), old);
     EXPECT_EQ(scratch.entries(scratch.path).size(), 2u) << "a temporary was left behind";

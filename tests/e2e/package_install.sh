@@ -4,7 +4,8 @@
 # (lintian, where it is installed), the layout Debian wants for games, the
 # menu entry's command resolving to the launcher, the icons, the manual page
 # and changelog, and the unpacked game started through that command from an
-# unrelated folder up to its title screen.
+# unrelated folder up to its title screen, and from the player's folder to
+# verify a replay given by a relative path.
 # Usage: tests/e2e/package_install.sh BUILD_DIR/quillmarsh
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -105,4 +106,17 @@ fi
 
 # Start it as the menu would: the entry's command found through PATH.
 PATH="$root/usr/games:$PATH" bash "$source_dir/packaging/smoke_title.sh" "${exec_words[@]}"
+
+# Started from the player's own folder, the command leaves it the working
+# folder: a relative path is a file there, and the game still finds its data.
+mkdir "$work/player"
+cp "$source_dir/tests/replays/victory.qmreplay" "$work/player/"
+status=0
+(cd "$work/player" && XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
+   timeout 600 env -u DISPLAY "$root/usr/games/quillmarsh" --verify ./victory.qmreplay) \
+  >"$work/verify.out" 2>"$work/verify.err" || status=$?
+[ "$status" = 0 ] || { cat "$work/verify.out" "$work/verify.err" >&2; fail "--verify ./victory.qmreplay: status $status"; }
+grep -q "^replay verified: " "$work/verify.out" || { cat "$work/verify.out" >&2; fail "--verify ./victory.qmreplay: no verdict"; }
+if grep "Error loading" "$work/verify.out" >&2; then fail "--verify from the player's folder did not find the data"; fi
+echo "the installed game from the player's folder: $(grep '^replay verified: ' "$work/verify.out")"
 echo "PASS: $(basename "$deb") unpacks into a working game"

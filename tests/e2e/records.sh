@@ -10,7 +10,8 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
 
-# Runs the game without a display, standard output to $work/run.out; sets status.
+# Runs the game without a display, standard output to $work/run.out and
+# standard error to $work/run.err; sets status.
 run_without_display() {
   status=0
   env -u DISPLAY -u WAYLAND_DISPLAY "$game" "$@" >"$work/run.out" 2>"$work/run.err" || status=$?
@@ -18,6 +19,11 @@ run_without_display() {
 }
 expect_line() {
   grep -qF -- "$1" "$work/run.out" || { cat "$work/run.out"; fail "no line with '$1'"; }
+}
+# The same on standard error, the program's name in front.
+expect_error() {
+  grep -q -- "^quillmarsh: .*$1" "$work/run.err" || { cat "$work/run.err"; fail "no error with '$1'"; }
+  ! grep -qF -- "$1" "$work/run.out" || { cat "$work/run.out"; fail "'$1' on standard output too"; }
 }
 
 replays=$XDG_DATA_HOME/quillmarsh/replays
@@ -30,8 +36,9 @@ run_without_display --records
 for which in best last; do
   run_without_display --replay "$which"
   [ "$status" -eq 2 ] || fail "--replay $which with no replays: status $status, not 2"
-  [ "$(wc -l <"$work/run.out")" -eq 1 ] || fail "--replay $which with no replays: not one line"
-  echo "--replay $which with no replays: $(cat "$work/run.out")"
+  [ ! -s "$work/run.out" ] && [ "$(wc -l <"$work/run.err")" -eq 1 ] ||
+    fail "--replay $which with no replays: not one error line"
+  echo "--replay $which with no replays: $(cat "$work/run.err")"
 done
 
 # 2. The committed replays under session names, and a damaged one, newest.
@@ -45,12 +52,12 @@ run_without_display --records
 expect_line "quillmarsh --rebuild-records recovers them from the 3 kept replays"
 
 # 3. The rebuild, without a display: one line per replay (standard output is
-# no terminal here).
+# no terminal here), the one not counted on standard error.
 run_without_display --rebuild-records
 [ "$status" -eq 0 ] || { cat "$work/run.out"; fail "--rebuild-records exited with $status"; }
 expect_line "[1/3] 2026-12-14_10-00-00.qmreplay: verified, 2 runs, furthest: wave 4"
 expect_line "[2/3] 2026-12-15_17-30-05.qmreplay: verified, 1 run, furthest: victory, victory: score 1100, time 499 seconds"
-expect_line "[3/3] 2026-12-16_01-00-00.qmreplay: not counted:"
+expect_error "\[3/3\] 2026-12-16_01-00-00.qmreplay: not counted:"
 expect_line "records rebuilt from 2 of 3 replays"
 cat "$work/run.out"
 
@@ -73,8 +80,8 @@ expect_line "victory at pass 31174: score 1100, time 499 seconds"
 expect_line "replay verified: 31647 passes"
 run_without_display --replay last --verify
 [ "$status" -eq 2 ] || fail "--replay last (the damaged one) --verify: status $status, not 2"
-expect_line "2026-12-16_01-00-00.qmreplay"
-echo "--replay best verified; --replay last: $(cat "$work/run.out")"
+expect_error "2026-12-16_01-00-00.qmreplay"
+echo "--replay best verified; --replay last: $(cat "$work/run.err")"
 
 # 6. Ctrl+C during a rebuild: status 130, a line, the records file untouched.
 # Five hundred copies of the victory take many seconds to check on any
@@ -93,7 +100,7 @@ status=0
 wait "$game_pid" || status=$?
 game_pid=
 [ "$status" -eq 130 ] || { cat "$work/out.txt"; fail "Ctrl+C: status $status, not 130"; }
-grep -q "^stopped: the records file is left as it was$" "$work/out.txt" || { cat "$work/out.txt"; fail "Ctrl+C: no line"; }
+grep -q "^quillmarsh: stopped: the records file is left as it was$" "$work/err.txt" || { cat "$work/err.txt"; fail "Ctrl+C: no line"; }
 grep -q "^records rebuilt" "$work/out.txt" && fail "Ctrl+C: the rebuild went on to its end"
 [ "$(sha256sum <"$records")" = "$before" ] || fail "Ctrl+C changed the records file"
 ls "$XDG_DATA_HOME/quillmarsh" | grep -q 'records\.' && fail "Ctrl+C left a file beside the records"
@@ -104,8 +111,9 @@ echo "Ctrl+C: status 130, records untouched"
 printf 'format 1\nspeed 100\nruns_started many\n' >"$records"
 run_without_display --records
 [ "$status" -eq 1 ] || fail "--records of a damaged file: status $status, not 1"
-expect_line "$records"
-expect_line "quillmarsh --rebuild-records recovers them"
+expect_error "$records"
+expect_error "quillmarsh --rebuild-records recovers them"
+[ ! -s "$work/run.out" ] || fail "--records of a damaged file: something on standard output: $(cat "$work/run.out")"
 [ "$(cat "$records")" = "$(printf 'format 1\nspeed 100\nruns_started many')" ] || fail "--records changed the damaged file"
-echo "damaged records: $(head -n 1 "$work/run.out")"
+echo "damaged records: $(head -n 1 "$work/run.err")"
 echo "PASS: records rebuilt from the replays, shown without a display, best and last found, Ctrl+C and a damaged file handled"

@@ -112,37 +112,40 @@ env -u DISPLAY "$game" --rebuild-records >"$work/rebuild.out" 2>&1 || { cat "$wo
 cp "$records" "$work/records.before"
 env -u DISPLAY "$game" --records >"$work/records.shown" 2>&1 || fail "--records failed"
 
-# 1. Refusals: status 2, the line and nothing else (a usage error's followed
-# by the usage), no window. The times are the replay's: the title screen, past its end.
-# Those that need no display say the same without one; --take-over finds its
-# pass once the display is known to be there, and says status 1 without one.
+# 1. Refusals: status 2, the line on standard error and nothing else (a usage
+# error's followed by the usage), nothing on standard output, no window. The
+# times are the replay's: the title screen, past its end. Those that need no
+# display say the same without one; --take-over finds its pass once the
+# display is known to be there, and says status 1 without one.
 refusals=(
-  "display|--replay $victory --take-over 0:01|Cannot take over there: the replay's controls are not bound yet (the title screen)."
-  "display|--replay $victory --take-over 9:00|Cannot take over at 9:00.0: the replay is only 8:47.4 long."
-  "none|--replay $victory --take-over 1:xx|quillmarsh: option '--take-over' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1:xx'"
-  "none|--practice 7|No kept run reached wave 7: play one that does, then practise it."
+  "display|line|--replay $victory --take-over 0:01|quillmarsh: Cannot take over there: the replay's controls are not bound yet (the title screen)."
+  "display|line|--replay $victory --take-over 9:00|quillmarsh: Cannot take over at 9:00.0: the replay is only 8:47.4 long."
+  "none|usage|--replay $victory --take-over 1:xx|quillmarsh: option '--take-over' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1:xx'"
+  "none|usage|--replay $victory --take-over 5 --speed 70|quillmarsh: option '--speed' does not go with --take-over (a replay plays at the speed it was recorded at)"
+  "none|line|--practice 7|quillmarsh: No kept run reached wave 7: play one that does, then practise it."
 )
 for refusal in "${refusals[@]}"; do
-  IFS='|' read -r needs args line <<<"$refusal"
+  IFS='|' read -r needs kind args line <<<"$refusal"
   status=0
   # shellcheck disable=SC2086  # the arguments hold no blanks
-  windows_made_by "$work/made" "$game" $args >"$work/refused.out" 2>&1 || status=$?
-  [ "$status" -eq 2 ] || { cat "$work/refused.out"; fail "$args: status $status, not 2"; }
-  [ "$(head -n 1 "$work/refused.out")" = "$line" ] || { cat "$work/refused.out"; fail "$args: not '$line'"; }
-  rest=$(tail -n +2 "$work/refused.out")
-  [ -z "$rest" ] || [[ "$line" == quillmarsh:* && "$rest" == "usage: quillmarsh "* ]] ||
-    { cat "$work/refused.out"; fail "$args: more than the line"; }
+  windows_made_by "$work/made" "$game" $args >"$work/refused.out" 2>"$work/refused.err" || status=$?
+  [ "$status" -eq 2 ] || { cat "$work/refused.err"; fail "$args: status $status, not 2"; }
+  [ ! -s "$work/refused.out" ] || { cat "$work/refused.out"; fail "$args: something on standard output"; }
+  [ "$(head -n 1 "$work/refused.err")" = "$line" ] || { cat "$work/refused.err"; fail "$args: not '$line'"; }
+  rest=$(tail -n +2 "$work/refused.err")
+  [ -z "$rest" ] || [[ "$kind" == usage && "$rest" == "usage: quillmarsh "* ]] ||
+    { cat "$work/refused.err"; fail "$args: more than the line"; }
   [ "$(cat "$work/made")" = 0 ] || fail "$args: $(cat "$work/made") windows made"
-  sanitizer_clean "$work/refused.out" || fail "$args: sanitizer report"
-  cp "$work/refused.out" "$work/with_display.out"
+  sanitizer_clean "$work/refused.err" || fail "$args: sanitizer report"
+  cp "$work/refused.err" "$work/with_display.err"
   without=0
   # shellcheck disable=SC2086
-  env -u DISPLAY "$game" $args >"$work/refused.out" 2>&1 || without=$?
+  env -u DISPLAY "$game" $args >"$work/refused.out" 2>"$work/refused.err" || without=$?
   if [ "$needs" = none ]; then
-    [ "$without" -eq 2 ] && cmp -s "$work/refused.out" "$work/with_display.out" ||
-      { cat "$work/refused.out"; fail "$args without a display: status $without, other output"; }
+    [ "$without" -eq 2 ] && [ ! -s "$work/refused.out" ] && cmp -s "$work/refused.err" "$work/with_display.err" ||
+      { cat "$work/refused.out" "$work/refused.err"; fail "$args without a display: status $without, other output"; }
   else
-    [ "$without" -eq 1 ] || { cat "$work/refused.out"; fail "$args without a display: status $without, not 1"; }
+    [ "$without" -eq 1 ] || { cat "$work/refused.err"; fail "$args without a display: status $without, not 1"; }
   fi
   echo "refused: $args: $line"
 done
@@ -173,8 +176,8 @@ moves_picture Right five_seconds_on
 moves_picture Home first_pass
 # Enter on the title is refused; watching goes on, and Space resumes it.
 xdotool key Return
-within "$patience" grep -qxF "Take over refused: the replay's controls are not bound yet at this pass." "$work/out.txt" ||
-  { cat "$work/out.txt"; fail "Enter on the title: no refusal"; }
+within "$patience" grep -qxF "quillmarsh: Take over refused: the replay's controls are not bound yet at this pass." "$work/err.txt" ||
+  { cat "$work/err.txt"; fail "Enter on the title: no refusal"; }
 window_named "Quillmarsh replay" || fail "the refused takeover changed the title"
 moves_picture space resumed
 within "$patience" changed_from "$work/resumed.png" || fail "the resumed picture did not move on"

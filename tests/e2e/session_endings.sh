@@ -115,7 +115,7 @@ game_display=:$stand_in play_into_a_run display
 kill -s TERM "$stand_in_pid"
 wait_for_exit "the lost display" 120
 [ "$ended_with" -eq 1 ] || fail "lost display: exit status $ended_with, not 1"
-grep -q "the connection to the display was lost" "$work/out.txt" || { cat "$work/out.txt"; fail "lost display: not said"; }
+grep -qx "quillmarsh: the connection to the display was lost" "$work/err.txt" || { cat "$work/err.txt"; fail "lost display: not said"; }
 sanitizer_clean "$work/err.txt" || fail "lost display: sanitizer report"
 verifies "$(only '*.qmreplay')"
 grep -q interrupted "$work/verify.out" && fail "lost display: the replay says it was interrupted"

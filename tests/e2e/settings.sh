@@ -26,16 +26,18 @@ start_game
 close_and_check "started in fullscreen"
 grep -qx '# my own note' "$settings" || fail "the player's comment was lost"
 
-# A line the game cannot read: said with its line number, and the file is
-# left exactly as it was even though the window changes size.
+# A line the game cannot read: said on standard error with its line number,
+# and the file is left exactly as it was even though the window changes size.
 sed -i 's/^fullscreen = on$/fullscreen = off/' "$settings"
 printf 'colour = blue\n' >>"$settings"
 cp "$settings" "$work/before.ini"
 start_game
-grep -q 'line [0-9]*: unknown setting "colour"' "$work/out.txt" || { cat "$work/out.txt"; fail "no message about the bad line"; }
+grep -qx "quillmarsh: $settings line [0-9]*: unknown setting \"colour\"" "$work/err.txt" ||
+  { cat "$work/err.txt"; fail "no message about the bad line"; }
+! grep -q 'unknown setting' "$work/out.txt" || fail "the bad line said on standard output"
 xdotool windowsize "$wid" 800 600
 within "$patience" window_size_is 800x600 || fail "the window did not shrink to 800x600"
 close_and_check "with a bad line"
 cmp -s "$settings" "$work/before.ini" || fail "a file with a bad line was rewritten"
-echo "--- what the game said:"; cat "$work/out.txt"
+echo "--- what the game said:"; cat "$work/err.txt"
 echo "PASS: size and fullscreen remembered, comments kept, a file with a bad line reported and left alone"

@@ -9,6 +9,8 @@
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,91 @@ TEST(AssetFiles, FontCoversTheGamesTextOnAPixelGrid) {
         // Lines of text ("\n") neither overlap nor drift apart.
         EXPECT_GE(font->getLineSpacing(size), 7.f * scale);
         EXPECT_LE(font->getLineSpacing(size), 10.f * scale);
+    }
+}
+
+// Every printable ASCII character is in the font (a path or a file name can
+// hold any of them), drawn on the font's own rows: no higher than a capital,
+// no lower than a descender, on whole pixels, its ink filling its grid.
+// The tests below open the font file apart from the game's registry: every
+// character at size 24 outgrows the first page of glyphs, and the window
+// library makes the larger page it moves them to smooth again, which would
+// blur the game's own font for the tests after them.
+const char* const kFontPath = "gfx/font/Tiny_04b.ttf";
+
+TEST(AssetFiles, FontHasEveryPrintableAsciiCharacterOnItsPixelRows) {
+    sf::Font font;
+    ASSERT_TRUE(font.loadFromFile(kFontPath));
+    for (unsigned scale = 1; scale <= 3; ++scale) {
+        const float px = static_cast<float>(scale);
+        const sf::Glyph& space = font.getGlyph(' ', 8 * scale, false);
+        EXPECT_FLOAT_EQ(space.advance, 3 * px);
+        for (char c = '!'; c <= '~'; ++c) {
+            SCOPED_TRACE(testing::Message() << "'" << c << "' at size " << 8 * scale);
+            const sf::Glyph& g = font.getGlyph(static_cast<unsigned char>(c), 8 * scale, false);
+            if (!(g.bounds.width * g.bounds.height > 0)) {
+                ADD_FAILURE() << "no glyph";
+                continue;
+            }
+            EXPECT_GE(g.bounds.top, -5 * px);
+            EXPECT_LE(g.bounds.top + g.bounds.height, 1 * px);
+            EXPECT_FLOAT_EQ(std::fmod(g.bounds.top, px), 0.f);
+            EXPECT_FLOAT_EQ(std::fmod(g.bounds.height, px), 0.f);
+            EXPECT_FLOAT_EQ(g.bounds.left, 0.f);
+            EXPECT_FLOAT_EQ(g.advance, g.bounds.width + px) << "one pixel between two characters";
+        }
+    }
+}
+
+// Drawn, strings of those characters show each one and no gap wider than the
+// pixel between two characters, as a file name in the export window must.
+TEST(AssetFiles, TextWithEveryCharacterDrawsWithNoGap) {
+    sf::Font font;
+    ASSERT_TRUE(font.loadFromFile(kFontPath));
+    std::string everyCharacter;
+    for (char c = '!'; c <= '~'; ++c) everyCharacter += c;
+    const std::string strings[] = {
+        everyCharacter,
+        "\"#$&*;<=>@[\\]^_`{|}~",
+        "2026-12-01_10-00-00.qmreplay",
+        "C:\\Users\\Player\\Videos\\Quillmarsh\\2026-12-01_10-00-00.mp4",
+        Assets::drawableText("/home/zo\xc3\xab/Vid\xc3\xa9os/\t\xe2\x82\xac.mp4"),
+    };
+    for (const std::string& string : strings) {
+        for (unsigned scale = 1; scale <= 3; ++scale) {
+            SCOPED_TRACE(testing::Message() << string << " at size " << 8 * scale);
+            sf::Text text(string, font, 8 * scale);
+            text.setPosition(static_cast<float>(4 * scale), static_cast<float>(4 * scale));
+            sf::RenderTexture target;
+            ASSERT_TRUE(target.create(static_cast<unsigned>(text.findCharacterPos(string.size()).x) + 8 * scale,
+                                      16 * scale));
+            target.clear(sf::Color::Black);
+            target.draw(text);
+            target.display();
+            const sf::Image picture = target.getTexture().copyToImage();
+            const auto inkIn = [&](unsigned column) {
+                for (unsigned y = 0; y < picture.getSize().y; ++y)
+                    if (picture.getPixel(column, y).r > 127) return true;
+                return false;
+            };
+            for (std::size_t i = 0; i < string.size(); ++i) {
+                const auto from = static_cast<unsigned>(text.findCharacterPos(i).x);
+                const auto to = static_cast<unsigned>(text.findCharacterPos(i + 1).x);
+                bool inked = false;
+                for (unsigned x = from; x < to; ++x) inked = inked || inkIn(x);
+                EXPECT_TRUE(inked) << "no ink for '" << string[i] << "'";
+            }
+            unsigned widestGap = 0, gap = 0;
+            const auto first = static_cast<unsigned>(text.findCharacterPos(0).x);
+            const auto last = static_cast<unsigned>(text.findCharacterPos(string.size()).x) - scale;
+            for (unsigned x = first; x < last; ++x) {
+                gap = inkIn(x) ? 0 : gap + 1;
+                widestGap = std::max(widestGap, gap);
+            }
+            EXPECT_LE(widestGap, scale);
+            EXPECT_TRUE(inkIn(first)) << "the first column is blank";
+            EXPECT_TRUE(inkIn(last - 1)) << "the last column is blank";
+        }
     }
 }
 

@@ -467,8 +467,9 @@ TEST_F(AssetsTest, VolumeScalesScaleEveryVoiceAndTrackVolumeTheGameSets) {
     EXPECT_EQ(Assets::effectsVolumeScale(), 0.5f);
 }
 
-// With no audio device the game runs silent: one line at loadAll(), no sound
-// loaded, every sound and music call a quiet no-op, and a game plays as usual.
+// With no audio device the game runs silent: loadAll() says nothing (the
+// program does, once, from audioAvailable()), no sound is loaded, every sound
+// and music call is a quiet no-op, and a game plays as usual.
 TEST_F(AssetsTest, WithoutAnAudioDeviceEverySoundCallIsAQuietNoOp) {
     fs::current_path(repository);  // the real files, so only sound could be missing
     Assets::forceNoAudioDeviceForTesting(true);
@@ -477,7 +478,7 @@ TEST_F(AssetsTest, WithoutAnAudioDeviceEverySoundCallIsAQuietNoOp) {
     CaptureStderr();
     Assets::loadAll();
     EXPECT_EQ(GetCapturedStderr(), "");
-    EXPECT_EQ(GetCapturedStdout(), "No audio device: the game runs silent.\n");
+    EXPECT_EQ(GetCapturedStdout(), "");
     EXPECT_FALSE(Assets::audioAvailable());
     EXPECT_NE(Assets::getTexture("boss.png"), nullptr);
     EXPECT_NE(Assets::getDefaultFont(), nullptr);
@@ -552,8 +553,7 @@ TEST_F(AssetsTest, AnOfflineMixHearsWhatTheDeviceWould) {
     Assets::useOfflineMix(&heard);
     CaptureStdout();
     Assets::loadAll();
-    const std::string said = GetCapturedStdout();
-    EXPECT_EQ(said.find("No audio device"), std::string::npos);
+    GetCapturedStdout();  // the files not written here are missing, and said so
     EXPECT_EQ(Assets::findMusic("bgm.ogg"), nullptr) << "nothing goes to the device";
     for (const char* name : {"bgm.ogg", "boss.ogg", "static.ogg"})
         ASSERT_TRUE(byHand.loadTrack(name, (root / "sfx" / name).string()));
@@ -582,4 +582,38 @@ TEST_F(AssetsTest, AnOfflineMixHearsWhatTheDeviceWould) {
         expected[pass]();
         EXPECT_EQ(heard.mixPass(), byHand.mixPass()) << "pass " << pass;
     }
+}
+
+// What the font cannot draw turns into one visible '?' a character, and
+// nothing else changes.
+TEST(DrawableText, KeepsPrintableAsciiAndStandsInOnceForEachOtherCharacter) {
+    std::string printable;
+    for (char c = ' '; c <= '~'; ++c) printable += c;
+    struct Case {
+        std::string text, drawable;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {printable, printable},
+        {"2026-12-01_10-00-00.qmreplay", "2026-12-01_10-00-00.qmreplay"},
+        {"C:\\Users\\Player\\Videos\\Quillmarsh\\{1}~[2]", "C:\\Users\\Player\\Videos\\Quillmarsh\\{1}~[2]"},
+        // Two, three and four bytes: one character each.
+        {"/home/zo\xc3\xab/Vid\xc3\xa9os", "/home/zo?/Vid?os"},
+        {"\xc2\xb7", "?"},
+        {"5 \xe2\x82\xac", "5 ?"},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "??"},
+        {"a\xf0\x9f\x8e\xaez", "a?z"},
+        // Control characters, the tab among them, and DEL.
+        {"a\tb\nc\rd\x7f", "a?b?c?d?"},
+        {std::string("x\0y", 3), "x?y"},
+        {"\x01\x1b[0m", "??[0m"},
+        // Bytes that are not whole characters: each a character of its own.
+        {"\x80\xbf", "??"},
+        {"\xe2\x82x", "?x"},
+        {"ab\xc3", "ab?"},
+        {"\xc3" "A", "?A"},
+        {"\xff\xfe", "??"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Assets::drawableText(c.text), c.drawable) << "from \"" << c.text << "\"";
 }

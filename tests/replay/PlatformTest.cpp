@@ -3,6 +3,8 @@
 // too, and run under Wine.
 
 #include "Platform.h"
+#include "ReplayFile.h"
+#include "UserFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,20 @@ TEST_F(PlatformFiles, FactsTellFilesFoldersAndWhatIsMissing) {
     EXPECT_FALSE(Platform::makeFolder(folder));
     EXPECT_EQ(errno, EEXIST);
     EXPECT_LT(Platform::openToRead(folder + "/none"), 0);
+}
+
+// What the game says of a file names it as the system writes paths (a
+// backslash between folders on Windows), whatever "/" the game joined it with.
+TEST_F(PlatformFiles, MessagesNameFilesAsTheSystemWritesThem) {
+    const std::string missing = folder + "/missing.qmreplay";
+    std::string contents, error;
+    EXPECT_FALSE(UserFiles::readWhole(missing, contents, error));
+    EXPECT_NE(error.find(" " + Platform::shownPath(missing) + ": "), std::string::npos) << error;
+
+    const std::string junk = put("junk.qmreplay", "not a replay at all");
+    ReplayData replay;
+    EXPECT_FALSE(ReplayFile::load(junk, replay, error));
+    EXPECT_EQ(error.rfind(Platform::shownPath(junk) + ": ", 0), 0u) << error;
 }
 
 TEST(PlatformFolders, ThePlayersFoldersAreNamedForTheGame) {

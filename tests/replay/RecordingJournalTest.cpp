@@ -9,6 +9,7 @@
 #include "FileSizeLimit.h"
 #include "GameDigest.h"
 #include "Player.h"
+#include "Printed.h"
 #include "RecordingJournal.h"
 #include "Records.h"
 #include "RecordsFile.h"
@@ -230,16 +231,16 @@ TEST(RecordingJournal, AWriteThatFailsLeavesTheWholeChunksBeforeIt) {
         Session session(scratch.path);
         std::string error;
         ASSERT_TRUE(session.start(error)) << error;
-        std::string out;
+        Printed printed;
         {
             FileSizeLimit fullDisk(limit);
-            testing::internal::CaptureStdout();
-            session.playTo(3000);
-            out = testing::internal::GetCapturedStdout();
+            printed = printedBy([&] { session.playTo(3000); });
         }
 
         EXPECT_FALSE(session.journal->writing());
-        EXPECT_EQ(out.rfind("The run in progress is no longer written down as it goes (File too large)", 0), 0u) << out;
+        const std::string said = "quillmarsh: The run in progress is no longer written down as it goes (File too large)";
+        EXPECT_EQ(printed.err.rfind(said, 0), 0u) << printed.err;
+        EXPECT_EQ(printed.out, "");
         const std::string bytes = readFile(session.recordingPath());
         EXPECT_LE(bytes.size(), limit);
         RecordingJournal::Contents contents;
@@ -344,10 +345,9 @@ TEST(RecordingJournal, ARecordsWriteThatFailsAfterOneThatWorkedIsMadeUpAtTheNext
     EXPECT_EQ(RecordsFile::read(recordsPath).records.bySpeed.at(100).runs, 1u);
     ASSERT_TRUE(exists(ReplayStore::recordingPathOf(replayPath)));
 
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, recordsPath), 1);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Counted 1 run of 2026-12-15_17-30-05.qmreplay that the records missed\n");
+    const Printed printed = printedBy([&] { EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, recordsPath), 1); });
+    EXPECT_EQ(printed.out, "Counted 1 run of 2026-12-15_17-30-05.qmreplay that the records missed\n");
+    EXPECT_EQ(printed.err, "");
     EXPECT_EQ(readFile(replayPath), savedBytes);
     const RecordsFile::Loaded loaded = RecordsFile::read(recordsPath);
     EXPECT_EQ(loaded.records.bySpeed.at(100).runs, 2u);
@@ -408,13 +408,14 @@ TEST(RecordingJournal, AnUnreadableRecordingIsSetAsideAndAnEmptyOneGoes) {
         EXPECT_EQ(session.store.path(), folder + "/2026-12-15_17-30-05-2.qmreplay");
         session.playTo(30);
     }
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, folder + "/records"), 1);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("An unfinished recording cannot be read: " + folder +
-                       "/2026-12-15_17-30-05.qmreplay.recording: not a Quillmarsh recording"),
-              std::string::npos)
-        << out;
+    const Printed printed =
+        printedBy([&] { EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, folder + "/records"), 1); });
+    EXPECT_EQ(printed.err.rfind("quillmarsh: An unfinished recording cannot be read: " + folder +
+                                    "/2026-12-15_17-30-05.qmreplay.recording: not a Quillmarsh recording",
+                                0),
+              0u)
+        << printed.err;
+    EXPECT_EQ(printed.out.find("cannot be read"), std::string::npos) << printed.out;
     const std::vector<std::string> left = scratch.entries();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].rfind("2026-12-15_17-30-05.qmreplay.recording.set-aside-", 0), 0u) << left[0];

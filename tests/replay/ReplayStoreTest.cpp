@@ -6,6 +6,7 @@
 #include "FileSizeLimit.h"
 #include "Game.h"
 #include "InputBot.h"
+#include "Printed.h"
 #include "RecordsFile.h"
 #include "ReplayKeeper.h"
 #include "ReplayReport.h"
@@ -252,20 +253,21 @@ TEST_F(ReplayStoreTest, AFolderThatCannotBeMadeGivesOneLineAndThePlayGoesOn) {
     PassCanvas canvas(false);
     RecordedSession session(7, canvas);
     TitlePlayer title(false);
-    testing::internal::CaptureStdout();
     bool saves[3];
-    for (bool& saved : saves) {
-        for (int i = 0; i < 30; ++i) {
-            applyControls(session.devices, title.next(*session.game), false);
-            session.pass();
+    const Printed printed = printedBy([&] {
+        for (bool& saved : saves) {
+            for (int i = 0; i < 30; ++i) {
+                applyControls(session.devices, title.next(*session.game), false);
+                session.pass();
+            }
+            saved = store.save(session.recorder.encode(*session.game));
         }
-        saved = store.save(session.recorder.encode(*session.game));
-    }
-    const std::string out = testing::internal::GetCapturedStdout();
+    });
 
     EXPECT_FALSE(saves[0] || saves[1] || saves[2]);
-    EXPECT_EQ(out, "Replays are not saved: cannot make the folder " + root +
-                       "/data: Not a directory\n");
+    EXPECT_EQ(printed.err,
+              errorLine("Replays are not saved: cannot make the folder " + root + "/data: Not a directory"));
+    EXPECT_EQ(printed.out, "");
     EXPECT_EQ(store.path(), "");
     // The keyboard was chosen on pass 40 and Left bound on pass 81.
     EXPECT_TRUE(session.game->input.deviceChosen);

@@ -5,6 +5,7 @@
 // such a replay, and counts in no record.
 
 #include "GameDigest.h"
+#include "Printed.h"
 #include "RecordingJournal.h"
 #include "Records.h"
 #include "RecordsFile.h"
@@ -203,9 +204,9 @@ TEST(TakenOverReplay, ASessionKilledPartwayIsRecoveredMarkedAndCountedNowhere) {
     const std::string replayPath = folder + "/2026-12-16_08-00-00.qmreplay";
     ASSERT_TRUE(exists(ReplayStore::recordingPathOf(replayPath)));
 
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, recordsPath), 1);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const Printed printed = printedBy([&] { EXPECT_EQ(ReplayKeeper::recoverUnfinished(folder, recordsPath), 1); });
+    const std::string& out = printed.out;
+    EXPECT_EQ(printed.err, "");
     const std::string passes = std::to_string(written);
     EXPECT_EQ(out, "Recovered a session cut short: " + replayPath + ", " + passes + " passes (8:42 of play), "
                    "interrupted at pass " + passes + ", taken over at pass " + std::to_string(at) +

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The Windows release, unpacked from its zip into a folder whose name is not
-# ASCII and run under Wine: its version,
-# its platform tests, the committed replays verified with the digests the
-# Linux build finds, a session played with xdotool (with a screenshot) and
-# closed, whose replay then verifies on both systems, a session killed and
-# recovered by the next start, a Linux session's
-# replay verified under Wine, and two-second videos checked with ffprobe.
+# ASCII and run under Wine: the sources archive beside the zip (the commit
+# checked out and every library's Debian source package), the program's
+# icon, its version, its platform tests, the committed replays verified with
+# the digests the Linux build finds, a session played with xdotool (with a
+# screenshot, its path printed as Windows writes it) and closed, whose replay
+# then verifies on both systems, a session killed and recovered by the next
+# start, a Linux session's replay verified under Wine, and two-second videos
+# checked with ffprobe.
 # Usage: tests/windows/wine_release.sh LINUX_QUILLMARSH RELEASE_ZIP [PLATFORM_TESTS_EXE]
-# (run from the repository root).
+# (run from the repository root, at the commit built; the sources archive is
+# RELEASE_ZIP's name with -sources.tar.xz for .zip, and checked unless the
+# work tree differs from its commit, when build.sh makes none).
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib/game_window.sh"
@@ -30,6 +34,89 @@ appdata=$profile/AppData/Roaming
 # game reads its assets from beside itself, through UTF-8 paths.
 unzip -q "$zip" -d "$work/Spiele für alle"
 exe=$(ls "$work/Spiele für alle"/*/quillmarsh.exe)
+release_folder=$(dirname "$exe")
+
+# The corresponding sources: the game's at the commit checked out, file for
+# file with its mode, and the Debian source package, whole, of every library
+# in the release's list of versions; one owner and the commit's time on
+# every entry.
+check_sources_archive() {
+  mkdir "$work/sources" "$work/head"
+  tar -xJf "$sources" -C "$work/sources"
+  top=$(ls -d "$work/sources"/*-sources)
+  commit=$(git rev-parse HEAD)
+  grep -q "commit $commit\$" "$top/README.txt" || fail "the sources archive's README names another commit than $commit"
+  git archive HEAD | tar -x -C "$work/head"
+  diff -r "$work/head" "$top/game" > "$work/sources-diff.txt" ||
+    fail "the sources archive's game/ is not commit $commit: $(head -n 20 "$work/sources-diff.txt")"
+  top_name=$(basename "$top")
+  TZ=UTC tar -tvJf "$sources" --numeric-owner --full-time > "$work/sources-list.txt"
+  git ls-tree -r HEAD | awk -v top="$top_name/game/" '
+      { split($0, tab, "\t"); mode = ($1 == "100755") ? "-rwxr-xr-x" : ($1 == "120000") ? "lrwxrwxrwx" : "-rw-r--r--"
+        print mode, top tab[2] }' | sort > "$work/modes-commit.txt"
+  awk -v top="$top_name/game/" '
+      { name = $0; for (i = 1; i <= 5; i++) sub(/^[^ ]+ +/, "", name) }
+      index(name, top) == 1 && $1 !~ /^d/ { print $1, name }' "$work/sources-list.txt" |
+    sort > "$work/modes-archive.txt"
+  cmp -s "$work/modes-commit.txt" "$work/modes-archive.txt" ||
+    fail "the modes in game/ differ from the commit's: $(diff "$work/modes-commit.txt" "$work/modes-archive.txt" | head -n 10)"
+  commit_time=$(TZ=UTC date -d "@$(git show -s --format=%ct HEAD)" '+%Y-%m-%d %H:%M:%S')
+  awk -v time="$commit_time" '$2 != "0/0" || $4 " " $5 != time' "$work/sources-list.txt" > "$work/odd-entries.txt"
+  [ ! -s "$work/odd-entries.txt" ] ||
+    fail "entries of the sources archive not owned by 0/0 at $commit_time: $(head -n 5 "$work/odd-entries.txt")"
+  libraries=$(awk '$1 != "compiler" && NF == 2 { print $1 }' "$release_folder/licences/versions.txt" | sort | tr '\n' ' ')
+  [ "$(ls "$top/libraries" | sort | tr '\n' ' ')" = "$libraries" ] ||
+    fail "the sources archive holds the libraries $(ls "$top/libraries" | tr '\n' ' ')but the release lists $libraries"
+  while read -r package version; do
+    [ "$package" != compiler ] && [ -n "$package" ] || continue
+    folder=$top/libraries/$package
+    dsc=${package}_${version#*:}.dsc
+    [ -f "$folder/$dsc" ] || fail "no $dsc for $package $version in the sources archive"
+    # Every file the .dsc names, with the SHA-256 it gives, and nothing else.
+    awk '/^Checksums-Sha256:/ { listed = 1; next } /^[^ ]/ { listed = 0 } listed && NF == 3 { print $1 "  " $3 }' \
+      "$folder/$dsc" > "$work/checksums.txt"
+    [ -s "$work/checksums.txt" ] || fail "$dsc names no files"
+    (cd "$folder" && sha256sum --check --quiet "$work/checksums.txt") || fail "the files of $dsc are not whole"
+    [ "$(ls "$folder" | sort)" = "$( (echo "$dsc"; awk '{ print $2 }' "$work/checksums.txt") | sort)" ] ||
+      fail "$package's folder holds other files than its .dsc names: $(ls "$folder" | tr '\n' ' ')"
+    grep -F " $package " "$top/README.txt" | grep -qF " $version " ||
+      fail "the sources archive's README does not name $package $version"
+  done < "$release_folder/licences/versions.txt"
+}
+sources=${zip%.zip}-sources.tar.xz
+# A release built from uncommitted changes is for testing and has none.
+if [ -n "$(git status --porcelain)" ]; then
+  [ ! -e "$sources" ] || fail "a sources archive beside a release built from uncommitted changes"
+  echo "The work tree differs from its commit: no sources archive to check"
+else
+  [ -f "$sources" ] || fail "no sources archive $sources beside the zip"
+  check_sources_archive
+fi
+
+# The icon Explorer shows: the program's resources hold a group icon whose
+# pictures are the game's PNGs (packaging/icons), byte for byte, in the
+# sizes and order of packaging/windows/quillmarsh.ico.
+objdump=x86_64-w64-mingw32-objdump
+image_base=$($objdump -p "$exe" | awk '$1 == "ImageBase" { print $2 }')
+read -r rsrc_vma rsrc_offset < <($objdump -h "$exe" | awk '$2 == ".rsrc" { print $4, $6 }') ||
+  fail "quillmarsh.exe has no resources (.rsrc)"
+$objdump -p "$exe" | awk '
+    /^The .rsrc Resource Directory section/ { listed = 1 }
+    listed && /^[0-9a-f]+   Entry: ID:/ { kind = $4; sub(",", "", kind) }
+    listed && /Leaf: Addr:/ { addr = $4; sub(",", "", addr); size = $6; sub(",", "", size); print kind, addr, size }' \
+  > "$work/resources.txt"
+grep -q '^0x00000e ' "$work/resources.txt" || fail "quillmarsh.exe has no group icon: $(cat "$work/resources.txt")"
+icon_sizes=(16 24 32 48 64 256)
+[ "$(grep -c '^0x000003 ' "$work/resources.txt")" -eq ${#icon_sizes[@]} ] ||
+  fail "quillmarsh.exe holds $(grep -c '^0x000003 ' "$work/resources.txt") icon pictures, not ${#icon_sizes[@]}"
+i=0
+while read -r kind addr size; do
+  png=packaging/icons/${icon_sizes[$i]}x${icon_sizes[$i]}/quillmarsh.png
+  offset=$((0x$rsrc_offset + addr - (0x$rsrc_vma - 0x$image_base)))
+  head -c $((offset + size)) "$exe" | tail -c $((size)) | cmp -s - "$png" ||
+    fail "icon picture $((i + 1)) of quillmarsh.exe is not $png"
+  i=$((i + 1))
+done < <(grep '^0x000003 ' "$work/resources.txt")
 # What it prints ends its lines as Windows does, in CR LF: LF alone here, to
 # compare with the Linux build's.
 cat >"$work/quillmarsh-wine" <<EOF
@@ -52,7 +139,9 @@ fi
 replays=(tests/replays/*.qmreplay)
 "$linux_game" --verify "${replays[@]}" >"$work/verify-linux.txt"
 "$wine_game" --verify "${replays[@]}" >"$work/verify-wine.txt" || fail "--verify under Wine: $(cat "$work/verify-wine.txt")"
-cmp -s "$work/verify-linux.txt" "$work/verify-wine.txt" ||
+# Each line names its file as the system writes paths: with "\" on Windows.
+grep -qF 'tests\replays\' "$work/verify-wine.txt" || fail "--verify under Wine names its files with /"
+tr '\\' / <"$work/verify-wine.txt" | cmp -s "$work/verify-linux.txt" - ||
   fail "--verify says otherwise under Wine: $(diff "$work/verify-linux.txt" "$work/verify-wine.txt")"
 for replay in "${replays[@]}"; do
   "$wine_game" --verify "$replay" >"$work/one.txt" || fail "$replay under Wine: $(cat "$work/one.txt")"
@@ -75,6 +164,10 @@ screenshot_saved() { ls "$pictures"/*.png >/dev/null 2>&1; }
 game=$wine_game
 pictures=$profile/Pictures/Quillmarsh
 play_a_little
+# The path printed as Windows writes it: a drive and backslashes.
+saved=$(grep '^Screenshot saved: ' "$work/out.txt") || fail "no screenshot line under Wine: $(cat "$work/out.txt")"
+[[ "$saved" =~ ^"Screenshot saved: "[A-Za-z]:\\.*\.png$ && "$saved" != */* ]] ||
+  fail "the screenshot's path is not written as Windows writes it: $saved"
 wine_replay=$(ls "$appdata"/Quillmarsh/replays/*.qmreplay | head -n 1)
 [ -f "$wine_replay" ] || fail "the session under Wine kept no replay"
 "$linux_game" --verify "$wine_replay" >"$work/cross.txt" || fail "the Wine session's replay on Linux: $(cat "$work/cross.txt")"
@@ -142,6 +235,6 @@ for format in mp4 webm; do
   awk -v d="$duration" 'BEGIN { exit !(d >= 1.9 && d <= 2.1) }' || fail "the $format lasts $duration s, not 2"
 done
 
-echo "PASS: the Windows release under Wine: --version, the committed replays, a session" \
-     "recorded under Wine and one on Linux verified on both systems, a screenshot, a killed" \
-     "session recovered ($recovered), 2-s videos"
+echo "PASS: the Windows release under Wine: its sources archive and icon, --version, the" \
+     "committed replays, a session recorded under Wine and one on Linux verified on both" \
+     "systems, a screenshot ($saved), a killed session recovered ($recovered), 2-s videos"

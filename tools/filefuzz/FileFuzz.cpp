@@ -131,29 +131,36 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     return files;
 }
 
-// Standard output sent to `path` while it lives: load() and save() print
-// what they find, and the totals must stay readable.
+// Standard output and standard error sent to `path` while it lives: load()
+// and save() print what they find, and the totals must stay readable.
 class OutputTo {
 public:
     explicit OutputTo(const std::string& path) {
         std::fflush(stdout);
-        saved = ::dup(1);
+        std::fflush(stderr);
+        savedOut = ::dup(1);
+        savedError = ::dup(2);
         const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (file >= 0) {
             ::dup2(file, 1);
+            ::dup2(file, 2);
             ::close(file);
         }
     }
     ~OutputTo() {
         std::fflush(stdout);
-        ::dup2(saved, 1);
-        ::close(saved);
+        std::fflush(stderr);
+        ::dup2(savedOut, 1);
+        ::dup2(savedError, 2);
+        ::close(savedOut);
+        ::close(savedError);
     }
     OutputTo(const OutputTo&) = delete;
     OutputTo& operator=(const OutputTo&) = delete;
 
 private:
-    int saved = -1;
+    int savedOut = -1;
+    int savedError = -1;
 };
 
 // --- Damage -----------------------------------------------------------------
@@ -735,7 +742,7 @@ Corpus settingsCorpus(const std::string& scratch) {
     return corpus;
 }
 
-// Settings::load prints exactly its problems, one line each, at most
+// Settings::load prints exactly its problems, as errors, one line each, at most
 // kMaxReported and then a count; parse reads alike without printing; neither
 // touches the file; the values are within their ranges, the window 4:3 within
 // a pixel. save() refuses a file with problems and leaves it as it was; over
@@ -752,7 +759,7 @@ bool checkSettings(Trial& trial) {
     }
     if (contentsOf(path) != trial.bytes) trial.broken("loading the settings changed the file");
     std::string problems;
-    for (const std::string& problem : loaded.problems) problems += problem + "\n";
+    for (const std::string& problem : loaded.problems) problems += "quillmarsh: " + problem + "\n";
     if (contentsOf(printedPath) != problems) trial.broken("load printed other lines than its problems");
     const Settings::Loaded quiet = Settings::parse(path);
     if (quiet.values != loaded.values || quiet.problems != loaded.problems)

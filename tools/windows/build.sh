@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Cross-builds the game for Windows x86-64 on Debian 12 and packs the release:
+# Cross-builds the game for Windows x86-64 on Debian 12 and packs the release
+# and its corresponding sources, from the commit checked out:
 #   build-windows/Quillmarsh-<version>-windows-x86_64.zip
+#   build-windows/Quillmarsh-<version>-windows-x86_64-sources.tar.xz
 # From a clean clone it installs the tools that are missing (MinGW-w64 with
 # POSIX threads, nasm, zip, Wine for trying the game), builds the game's
 # libraries from Debian's source packages into a prefix kept outside the clone,
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/quillmarsh/windows-deps-<key>
 # where the key covers the packages' versions and the recipes below, so that a
 # second run builds only the game, then cross-builds the game and packs it.
+# The source packages are kept as fetched beside it, in debian-sources/.
+# From a work tree that differs from its commit the release is built for
+# testing only, with no sources archive: that archive must be what was built.
 # Usage: tools/windows/build.sh
+#        tools/windows/build.sh --mirrors [APT_FOLDER]
+#          prints the Debian archives the sources would be fetched from, as
+#          read from APT_FOLDER/sources.list and APT_FOLDER/sources.list.d
+#          (default: the system's apt sources), and exits
 # Environment: JOBS (parallel jobs, default nproc), SOURCE_DATE_EPOCH (the
-# zip's time stamps, default the last commit's date), DEBIAN_MIRROR.
+# time stamps in the zip and the sources archive, default the commit's date),
+# DEBIAN_MIRROR (a Debian mirror that serves debian/ and debian-security/,
+# used instead of the archives in the system's apt sources).
 set -euo pipefail
 # Command substitutions stop on a failure too.
 shopt -s inherit_errexit
@@ -17,11 +28,99 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 toolchain=$root/tools/windows/toolchain.cmake
 host=x86_64-w64-mingw32
 jobs=${JOBS:-$(nproc)}
-mirror=${DEBIAN_MIRROR:-http://deb.debian.org}
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/quillmarsh
+sources_cache=$cache/debian-sources
 build=$root/build-windows
 
 step() { echo "== $*"; }
+
+# The first URI in the apt sources list $1 and the folder of parts $2 (its
+# *.list lines and *.sources stanzas, in name order, as apt reads them) that
+# serves the main component of suite $3. Lines and stanzas of deb or deb-src,
+# enabled, with a URI apt can fetch from here.
+archive_serving() {
+  local list=$1 parts=$2 suite=$3 files=() part
+  [ -f "$list" ] && files+=("$list")
+  for part in "$parts"/*; do
+    case $part in *.list|*.sources) [ -f "$part" ] && files+=("$part") ;; esac
+  done
+  [ ${#files[@]} -gt 0 ] || return 0
+  awk -v suite="$suite" '
+    function has(list, word,   n, i, words) {
+      n = split(list, words)
+      for (i = 1; i <= n; i++) if (words[i] == word) return 1
+      return 0
+    }
+    function offer(types, uris, suites, components,   n, i, u) {
+      if (found != "" || !(has(types, "deb") || has(types, "deb-src"))) return
+      if (!has(suites, suite) || !has(components, "main")) return
+      n = split(uris, u)
+      for (i = 1; i <= n; i++)
+        if (u[i] ~ /^(https?|ftp|file):/) { found = u[i]; sub(/\/+$/, "", found); return }
+    }
+    function end_stanza(   enabled) {
+      split(tolower(field["enabled"]), enabled)
+      if (enabled[1] != "no") offer(field["types"], field["uris"], field["suites"], field["components"])
+      split("", field); name = ""
+    }
+    FNR == 1 { if (stanzas) end_stanza(); stanzas = FILENAME ~ /\.sources$/ }
+    stanzas && /^#/ { next }
+    stanzas && /^[ \t]*$/ { end_stanza(); next }
+    stanzas && /^[ \t]/ { if (name != "") field[name] = field[name] " " $0; next }
+    stanzas {
+      colon = index($0, ":")
+      name = tolower(substr($0, 1, colon - 1)); field[name] = substr($0, colon + 1)
+      next
+    }
+    {
+      line = $0; sub(/#.*/, "", line); gsub(/\[[^\]]*\]/, " ", line)
+      n = split(line, words)
+      components = ""
+      for (i = 4; i <= n; i++) components = components " " words[i]
+      if (n >= 4) offer(words[1], words[2], words[3], components)
+    }
+    END { if (stanzas) end_stanza(); if (found != "") print found }' "${files[@]}"
+}
+
+# Sets archive and security, the Debian archive and its security archive that
+# the source packages are fetched from: DEBIAN_MIRROR's when it is set, else
+# those of the apt sources list $1 and parts folder $2.
+choose_mirrors() {
+  if [ -n "${DEBIAN_MIRROR:-}" ]; then
+    archive=${DEBIAN_MIRROR%/}/debian
+    security=${DEBIAN_MIRROR%/}/debian-security
+    return
+  fi
+  archive=$(archive_serving "$1" "$2" bookworm)
+  security=$(archive_serving "$1" "$2" bookworm-security)
+  local missing=""
+  [ -n "$archive" ] || missing=bookworm
+  [ -n "$security" ] || missing+="${missing:+ and }bookworm-security"
+  if [ -n "$missing" ]; then
+    echo "No Debian archive of $missing (main) in the apt sources $1 and $2: set DEBIAN_MIRROR to a Debian mirror that serves debian/ and debian-security/" >&2
+    exit 1
+  fi
+}
+
+if [ "${1:-}" = --mirrors ]; then
+  if [ -n "${2:-}" ]; then
+    choose_mirrors "$2/sources.list" "$2/sources.list.d"
+  else
+    eval "$(apt-config shell list Dir::Etc::SourceList/f parts Dir::Etc::SourceParts/d)"
+    choose_mirrors "$list" "$parts"
+  fi
+  echo "archive $archive"
+  echo "security $security"
+  exit 0
+fi
+
+# The commit the release is built from, which the sources archive holds.
+commit_checked_out() {
+  git -C "$root" rev-parse --verify -q HEAD 2>/dev/null ||
+    { echo "$root is no git checkout of a commit: the release's sources are the commit built" >&2; exit 1; }
+}
+# Whether the work tree is its commit, nothing changed and nothing added.
+tree_is_commit() { [ -z "$(git -C "$root" status --porcelain)" ]; }
 
 install_tools() {
   local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix cmake make pkg-config nasm
@@ -46,10 +145,10 @@ private_apt() {
   mkdir -p "$dir/lists/partial" "$dir/archives/partial" "$dir/sources.list.d" "$dir/preferences.d"
   local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
   cat > "$dir/sources.list" <<EOF
-deb-src [signed-by=$keyring] $mirror/debian bookworm main
-deb-src [signed-by=$keyring] $mirror/debian bookworm-updates main
-deb-src [signed-by=$keyring] $mirror/debian-security bookworm-security main
-deb-src [signed-by=$keyring] $mirror/debian trixie main
+deb-src [signed-by=$keyring] $archive bookworm main
+deb-src [signed-by=$keyring] $archive bookworm-updates main
+deb-src [signed-by=$keyring] $security bookworm-security main
+deb-src [signed-by=$keyring] $archive trixie main
 EOF
   cat > "$dir/apt.conf" <<EOF
 Dir::Etc::SourceList "$dir/sources.list";
@@ -96,6 +195,36 @@ source_version() {
 dependencies=(libogg:bookworm libvorbis:bookworm flac:bookworm freetype:bookworm
               openal-soft:trixie libsfml:bookworm opus:bookworm x264:bookworm
               libvpx:bookworm ffmpeg:bookworm)
+
+# What each library is in the release, for the sources archive's README:
+# "its name|the program it is inside|its licence".
+declare -A library_facts=(
+  [libogg]="libogg|quillmarsh.exe|BSD-style (Xiph.Org)"
+  [libvorbis]="libvorbis|quillmarsh.exe|BSD-style (Xiph.Org)"
+  [flac]="libFLAC|quillmarsh.exe|BSD-style (Xiph.Org)"
+  [freetype]="FreeType|quillmarsh.exe|FreeType licence (BSD-style)"
+  [openal-soft]="OpenAL Soft|OpenAL32.dll|GNU LGPL, version 2 or later"
+  [libsfml]="SFML|quillmarsh.exe|zlib/libpng licence"
+  [opus]="Opus|quillmarsh-export.dll|BSD-style"
+  [x264]="x264|quillmarsh-export.dll|GNU GPL, version 2 or later"
+  [libvpx]="libvpx|quillmarsh-export.dll|BSD-style, with a patent grant"
+  [ffmpeg]="FFmpeg|quillmarsh-export.dll|GNU GPL, version 2 or later (built with x264)"
+)
+
+# The .dsc of source package $1 at version $2 (the epoch is not in the name).
+dsc_name() { echo "${1}_${2#*:}.dsc"; }
+
+# The files that the .dsc $1 names (its Files field).
+files_of_dsc() { awk '/^Files:/ { listed = 1; next } /^[^ ]/ { listed = 0 } listed && NF == 3 { print $3 }' "$1"; }
+
+# Fetches source package $1 at version $2 into the sources cache, as apt-get
+# source fetches it: its .dsc and the files that names. Files already there
+# are checked against the archive's index and fetched again if they differ.
+fetch_source_package() {
+  mkdir -p "$sources_cache"
+  (cd "$sources_cache" && apt-get source --download-only -q "$1=$2" > "$1.log" 2>&1) ||
+    { cat "$sources_cache/$1.log" >&2; exit 1; }
+}
 
 # ---------------------------------------------------------------------------
 # The recipes. Everything from here to the end of build_ffmpeg goes into the
@@ -232,7 +361,10 @@ build_dependencies() {
   for dependency in "${dependencies[@]}"; do
     package=${dependency%%:*}
     version=${versions[$package]}
-    (cd "$prefix/sources" && apt-get source -q "$package=$version" > "$package.log" 2>&1) ||
+    fetch_source_package "$package" "$version"
+    # Unpacked as apt-get source unpacks what it fetched.
+    (cd "$prefix/sources" && dpkg-source --no-check -x "$sources_cache/$(dsc_name "$package" "$version")" \
+                               > "$package.log" 2>&1) ||
       { cat "$prefix/sources/$package.log" >&2; exit 1; }
     local source
     source=$(find "$prefix/sources" -mindepth 1 -maxdepth 1 -type d -name "$package-*")
@@ -270,9 +402,19 @@ dependencies_prefix() {
 }
 
 started=$SECONDS
+commit=$(commit_checked_out)
+# A developer's tests run on changes not yet committed: the release is built
+# from them all the same, but has no sources archive to go with it.
+with_sources=yes
+if ! tree_is_commit; then
+  with_sources=no
+  echo "The work tree differs from commit ${commit:0:12} (see git status): the release is built for testing, without its sources archive (commit the changes to have one)" >&2
+fi
+eval "$(apt-config shell list Dir::Etc::SourceList/f parts Dir::Etc::SourceParts/d)"
+choose_mirrors "$list" "$parts"
 install_tools
 mkdir -p "$cache"
-step "Looking up the source packages' versions"
+step "Looking up the source packages' versions in $archive and $security"
 private_apt
 declare -A versions
 key_text=""
@@ -315,6 +457,40 @@ name_as_text() {
   find "$1" -type f ! -iname '*.txt' -print0 | while IFS= read -r -d '' file; do mv "$file" "$file.txt"; done
 }
 
+# The README of the sources archive: what is in it, and what each library is.
+sources_readme() {
+  local title="Quillmarsh $version for Windows x86-64: the corresponding sources"
+  local dependency package name part licence
+  echo "$title"
+  echo "${title//?/=}"
+  cat <<EOF
+
+The complete source code of $release-windows-x86_64.zip, which
+tools/windows/build.sh (in game/) built from these files on Debian 12:
+
+game/         the game's own source, commit $commit
+              (git archive of that commit); MIT, its assets CC BY 4.0
+              (game/LICENSE). In quillmarsh.exe, quillmarsh-export.dll,
+              gfx and sfx.
+libraries/    Debian's source package of each library inside, as apt-get
+              source fetched it: its .dsc and the files the .dsc names (the
+              upstream source and Debian's changes). "dpkg-source -x" of the
+              .dsc unpacks it; game/tools/windows/build.sh has the recipe
+              each was built with.
+
+EOF
+  printf '%-13s %-15s %-28s %-24s %s\n' library "source package" "Debian version" "inside" licence
+  for dependency in "${dependencies[@]}"; do
+    package=${dependency%%:*}
+    IFS='|' read -r name part licence <<< "${library_facts[$package]}"
+    printf '%-13s %-15s %-28s %-24s %s\n' "$name" "$package" "${versions[$package]}" "$part" "$licence"
+  done
+  echo
+  echo "The compiler's runtime linked into every program (libgcc, libstdc++,"
+  echo "MinGW-w64's runtime and winpthreads) comes from Debian's packages"
+  dpkg-query -W -f='    ${Package} ${Version}\n' gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev
+}
+
 version=$(sed -n 's/^project(Quillmarsh VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
 step "Building Quillmarsh $version for Windows in $build"
 # A folder configured over another prefix keeps that prefix's libraries in its cache.
@@ -334,7 +510,7 @@ step "Built the game in $((SECONDS - game_started)) s"
 
 # The same files give the same zip: one time stamp, in the programs' headers
 # (strip writes it there) and on every entry, entries sorted, one owner.
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)}
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" show -s --format=%ct "$commit")}
 release=Quillmarsh-$version
 zip=$build/$release-windows-x86_64.zip
 stage=$build/release
@@ -346,7 +522,8 @@ for program in "$stage/$release"/*.exe "$stage/$release"/*.dll; do
 done
 check_imports "$stage/$release"
 cp -r "$root/gfx" "$root/sfx" "$stage/$release/"
-sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/tools/windows/README.txt" > "$stage/$release/README.txt"
+sed -e "s/@VERSION@/$version/g" -e "s/@COMMIT@/$commit/g" -e 's/$/\r/' "$root/tools/windows/README.txt" \
+    > "$stage/$release/README.txt"
 cp "$root/LICENSE" "$stage/$release/licences/Quillmarsh/LICENSE"
 cp -r "$deps/licences/." "$stage/$release/licences/"
 # The runtime that MinGW-w64's GCC links into every program.
@@ -360,7 +537,46 @@ name_as_text "$stage/$release/licences"
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage" -type f -exec chmod 644 {} +
 find "$stage" -exec touch -h -d "@$epoch" {} +
-rm -f "$zip" "$zip.partial"
+# The zip and its sources archive are put in place together, once both are
+# whole: a failure never leaves one beside the other of another commit.
+sources=$build/$release-windows-x86_64-sources.tar.xz
+rm -f "$zip" "$zip.partial" "$sources" "$sources.partial"
 (cd "$stage" && find "$release" | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$zip.partial")
+
+# The corresponding sources, published beside the zip: the commit built and
+# the source packages of its libraries. The same files give the same bytes:
+# names sorted, the commit's time on every entry, one owner, xz's options fixed.
+if [ "$(commit_checked_out)" != "$commit" ]; then
+  echo "The commit checked out changed during the build: build again to pack its sources" >&2
+  exit 1
+fi
+tree_is_commit || with_sources=no
+if [ "$with_sources" = no ]; then
+  mv "$zip.partial" "$zip"
+  step "$zip: $(du -k "$zip" | cut -f1) KiB, for testing (no sources archive), in $((SECONDS - started)) s in all"
+  exit 0
+fi
+sources_stage=$build/sources
+rm -rf "$sources_stage"
+mkdir -p "$sources_stage/$release-sources/libraries"
+git -C "$root" archive --format=tar --prefix="$release-sources/game/" "$commit" | tar -x -C "$sources_stage"
+for dependency in "${dependencies[@]}"; do
+  package=${dependency%%:*}
+  [ -n "${library_facts[$package]:-}" ] || { echo "The sources archive's README has nothing on $package" >&2; exit 1; }
+  # A cache built before the source packages were kept has them fetched now:
+  # Debian never changes the files of a version once published.
+  fetch_source_package "$package" "${versions[$package]}"
+  dsc=$(dsc_name "$package" "${versions[$package]}")
+  mkdir "$sources_stage/$release-sources/libraries/$package"
+  for file in "$dsc" $(files_of_dsc "$sources_cache/$dsc"); do
+    cp "$sources_cache/$file" "$sources_stage/$release-sources/libraries/$package/"
+  done
+done
+sources_readme > "$sources_stage/$release-sources/README.txt"
+(cd "$sources_stage" &&
+ tar --create --sort=name --format=gnu --mtime="@$epoch" --owner=0 --group=0 --numeric-owner \
+     --mode=u+rwX,go=rX "$release-sources") | xz -6 --threads=1 --check=crc64 > "$sources.partial"
 mv "$zip.partial" "$zip"
-step "$zip: $(du -k "$zip" | cut -f1) KiB, in $((SECONDS - started)) s in all"
+mv "$sources.partial" "$sources"
+step "$zip: $(du -k "$zip" | cut -f1) KiB"
+step "$sources: $(du -k "$sources" | cut -f1) KiB, in $((SECONDS - started)) s in all"

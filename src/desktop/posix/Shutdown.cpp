@@ -1,5 +1,7 @@
 #include "Shutdown.h"
 
+#include "Console.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +23,7 @@ extern "C" void noteSignal(int number) { caught = number; }
 // Not a signal context: Xlib calls it on the main thread, where the keeper may
 // write files. It must not return, or Xlib exits without them.
 extern "C" int lostDisplay(Display*) {
-    std::printf("quillmarsh: the connection to the display was lost\n");
-    std::fflush(stdout);
+    Console::error("the connection to the display was lost");
     if (keeper) keeper();
     std::fflush(stdout);
     // The window library's own clean-up would speak to the lost display.

@@ -21,14 +21,15 @@ std::unique_ptr<VideoEncoding> make(std::string& error) {
                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     }
     if (!module) {
-        error = "the video encoder could not be loaded (" + where + ", Windows error " +
+        error = "the video encoder could not be loaded (" + Platform::shownPath(where) + ", Windows error " +
                 std::to_string(::GetLastError()) + ")";
         return nullptr;
     }
     auto makeEncoder = reinterpret_cast<VideoEncoding::MakeEncoder>(
         reinterpret_cast<void*>(::GetProcAddress(module, VideoEncoding::kMakeEncoder)));
     if (!makeEncoder) {
-        error = "the video encoder could not be loaded (" + where + " has no " + VideoEncoding::kMakeEncoder + ")";
+        error = "the video encoder could not be loaded (" + Platform::shownPath(where) + " has no " +
+                VideoEncoding::kMakeEncoder + ")";
         return nullptr;
     }
     return std::unique_ptr<VideoEncoding>(makeEncoder());

@@ -176,9 +176,25 @@ std::string programFolder() {
     return path.substr(0, path.rfind('/') + 1);
 }
 
-std::string assetsFolder() { return ""; }
+std::string assetsFolder() {
+    // gfx/ or sfx/ in the folder, or one folder higher: where the loader looks.
+    const auto holdsAssets = [](const std::string& folder) {
+        for (const char* below : {"gfx", "sfx", "../gfx", "../sfx"})
+            if (factsOf(folder + below, true).kind == Kind::Folder) return true;
+        return false;
+    };
+    if (holdsAssets("")) return "";
+    const std::string program = programFolder();
+    if (program.empty()) return "";
+    if (holdsAssets(program)) return program;
+    const std::string installed = program + QUILLMARSH_DATA_FROM_GAME;
+    if (holdsAssets(installed)) return installed;
+    return "";
+}
 
 std::string shownPath(const std::string& path) { return path; }
+
+bool outputIsTerminal() { return ::isatty(STDOUT_FILENO) != 0; }
 
 void startProgram() {}
 

@@ -251,6 +251,13 @@ std::string shownPath(const std::string& path) {
     return shown;
 }
 
+bool outputIsTerminal() {
+    // Started from the desktop a GUI program has no standard output: its
+    // number is negative, and the C library would take it for a fault.
+    const int fd = ::_fileno(stdout);
+    return fd >= 0 && ::_isatty(fd) != 0;
+}
+
 void startProgram() {
     ::timeBeginPeriod(1);
     const bool outGiven = ::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN;

@@ -69,6 +69,7 @@ within() {
 start_game() {
   local title=${window_title:-Quillmarsh}
   : >"$work/out.txt"
+  : >"$work/err.txt"
   DISPLAY=${game_display:-$DISPLAY} "$game" "$@" >"$work/out.txt" 2>"$work/err.txt" &
   game_pid=$!
   wid=
