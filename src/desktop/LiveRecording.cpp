@@ -4,6 +4,7 @@
 #include "FrameLoop.h"
 #include "Game.h"
 #include "RecordingJournal.h"
+#include "ReplayFactsFile.h"
 #include "ReplayKeeper.h"
 #include "ReplayRecorder.h"
 #include "ReplayReport.h"
@@ -15,9 +16,12 @@
 
 LiveRecording::LiveRecording(Game& game, std::uint32_t seed, int speedPercent,
                              const std::string& folder, const std::string& recordsPath)
+    : LiveRecording(game, seed, speedPercent, folder, recordsPath, SystemDevices::instance()) {}
+
+LiveRecording::LiveRecording(Game& game, std::uint32_t seed, int speedPercent,
+                             const std::string& folder, const std::string& recordsPath, Devices& devices)
     : game(game),
-      recorder(std::make_unique<ReplayRecorder>(SystemDevices::instance(), seed,
-                                                static_cast<std::uint8_t>(speedPercent))),
+      recorder(std::make_unique<ReplayRecorder>(devices, seed, static_cast<std::uint8_t>(speedPercent))),
       // The records count the same facts a playback of the replay shows.
       ownReport(std::make_unique<ReplayReport>(game, speedPercent)),
       report(ownReport.get()),
@@ -65,10 +69,22 @@ void LiveRecording::detach(FrameLoop::Session& session) {
 // The recording on disk first: it always holds what the records count.
 void LiveRecording::save() {
     journal->flush(false);
-    lastSaved = store->save(recorder->encode(game));
+    const std::string bytes = recorder->encode(game);
+    lastSaved = store->save(bytes);
     if (!lastSaved) return;
     if (records) records->update(store->path(), false);
-    ReplayKeeper::prune(store->folder(), store->path().substr(store->folder().size() + 1));
+    const std::string name = store->path().substr(store->folder().size() + 1);
+    ReplayKeeper::prune(store->folder(), name);
+    rememberFacts(bytes, name);
+}
+
+// The report has seen every pass the replay holds, so its facts are what a
+// check of the replay finds; a report that has not is left for the check.
+void LiveRecording::rememberFacts(const std::string& replayBytes, const std::string& name) {
+    ReplayData saved;
+    std::string error;
+    if (!ReplayFile::decode(replayBytes, saved, error) || saved.passCount() != report->passes()) return;
+    ReplayFactsFile::rememberSaved(store->folder(), name, ReplayFactsFile::ofRecording(saved, report->facts()));
 }
 
 // The run under way counts too. The recording on disk goes only once the

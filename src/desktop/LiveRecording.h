@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class Devices;
 class Game;
 class RecordingJournal;
 class ReplayRecorder;
@@ -19,14 +20,20 @@ struct Session;
 // A session recorded as it plays, and kept: the recorder over the real
 // devices, the recording written down as it goes, the replay saved at every
 // run's end and at the session's end, the replays folder pruned, and the
-// runs counted into the records. A try at a replay taken over is recorded
-// and kept the same way, but counts in no record.
+// runs counted into the records, and what the replay holds remembered for
+// the list of replays (ReplayFactsFile), from what the session saw of its
+// passes. A try at a replay taken over is recorded and kept the same way, but
+// counts in no record.
 class LiveRecording {
 public:
     /// A session of the player's own from the first pass of `game`, whose
     /// generator was seeded with `seed`, played at `speedPercent`.
     LiveRecording(Game& game, std::uint32_t seed, int speedPercent, const std::string& folder,
                   const std::string& recordsPath);
+    /// The same, recording the answers of `devices` (which must outlive it)
+    /// instead of the real keyboard and gamepads.
+    LiveRecording(Game& game, std::uint32_t seed, int speedPercent, const std::string& folder,
+                  const std::string& recordsPath, Devices& devices);
     /// A try: the first `passes` passes of `source` (the replay named
     /// `sourceName`), which `game` has played and `report` has seen, then
     /// the player's.
@@ -41,7 +48,8 @@ public:
     void attach(FrameLoop::Session& session);
     /// Takes the recording out of the frame loop's session again.
     static void detach(FrameLoop::Session& session);
-    /// After a run's end: the replay saved and counted, the folder pruned.
+    /// After a run's end: the replay saved and counted, the folder pruned,
+    /// what the replay holds remembered.
     void save();
     /// The session is over: its open run counted, and the recording on disk
     /// removed once the replay and the records hold all of it.
@@ -53,6 +61,7 @@ public:
 
 private:
     void startJournal();
+    void rememberFacts(const std::string& replayBytes, const std::string& name);
 
     Game& game;
     std::unique_ptr<ReplayRecorder> recorder;

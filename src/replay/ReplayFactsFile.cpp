@@ -1,5 +1,6 @@
 #include "ReplayFactsFile.h"
 
+#include "Console.h"
 #include "Platform.h"
 #include "Records.h"
 #include "ReplayStore.h"
@@ -56,6 +57,14 @@ Facts verified(const std::vector<ReplayReport::Fact>& facts) {
     return found;
 }
 
+Facts ofRecording(const ReplayData& replay, const std::vector<ReplayReport::Fact>& facts) {
+    Facts found = verified(facts);
+    found.seed = replay.seed;
+    found.passes = replay.passCount();
+    found.digest = replay.digest;
+    return found;
+}
+
 std::string besideReplays(const std::string& replaysFolder) {
     return UserFiles::folderOf(replaysFolder) + "/replay-facts";
 }
@@ -82,6 +91,37 @@ Loaded read(const std::string& path) {
 bool write(const std::string& path, const ByReplay& facts, std::string& error) {
     return UserFiles::makeFolders(UserFiles::folderOf(path), error) &&
            UserFiles::writeAtomically(path, text(facts), error);
+}
+
+bool remember(const std::string& folder, const std::string& name, const Facts& found, std::string& problem) {
+    const std::string path = besideReplays(folder);
+    const Loaded loaded = read(path);
+    if (loaded.state == State::Unreadable) {
+        problem = loaded.problem + "; it is left as it is, and what the replays saved hold is not remembered";
+        return false;
+    }
+    // The folder's names alone tell which replays are still kept.
+    ByReplay kept;
+    for (const std::string& replay : UserFiles::namesIn(folder)) {
+        const auto known = loaded.facts.find(replay);
+        if (known != loaded.facts.end()) kept.insert(*known);
+    }
+    kept[name] = found;
+    std::string error;
+    if (kept != loaded.facts && !write(path, kept, error)) {
+        problem = "what the replay saved holds is not remembered: " + error;
+        return false;
+    }
+    return true;
+}
+
+void rememberSaved(const std::string& folder, const std::string& name, const Facts& found) {
+    static bool told = false;
+    std::string problem;
+    if (!remember(folder, name, found, problem) && !told) {
+        told = true;
+        Console::error(problem);
+    }
 }
 
 std::string text(const ByReplay& facts) {

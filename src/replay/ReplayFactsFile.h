@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReplayFile.h"
 #include "ReplayReport.h"
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 // not the waves, deaths and victories they come to. Each replay's facts name
 // the recording they were found in (its seed, passes and final digest), so a
 // replay saved again as its session went on, or replaced, is checked again.
+// A replay the game saves itself is remembered as it is saved, from what its
+// session saw of every pass: the same facts a check finds, with no playback.
 // The file is written whole and atomically; one that cannot be read is
 // reported and never overwritten.
 namespace ReplayFactsFile {
@@ -64,6 +67,10 @@ struct Loaded {
 /// The facts of a replay the check verified, from the facts it noted.
 Facts verified(const std::vector<ReplayReport::Fact>& facts);
 
+/// The facts of `replay`, whose every pass from the first was seen by the
+/// ReplayReport that noted `facts`: what a check of it finds.
+Facts ofRecording(const ReplayData& replay, const std::vector<ReplayReport::Fact>& facts);
+
 /// The facts file that goes with a replays folder: "replay-facts" in its parent.
 std::string besideReplays(const std::string& replaysFolder);
 
@@ -71,6 +78,17 @@ std::string besideReplays(const std::string& replaysFolder);
 Loaded read(const std::string& path);
 /// Writes `facts` to `path` atomically. False, with why in `error`, when it could not.
 bool write(const std::string& path, const ByReplay& facts, std::string& error);
+
+/// Remembers `found` as what the replay `name` in `folder` holds, in the
+/// facts file beside the folder, dropping what is remembered of replays no
+/// longer there; the file is written only when that changes it. A file that
+/// cannot be read is left as it is and nothing is remembered. False, with
+/// one sentence in `problem`, when nothing was.
+bool remember(const std::string& folder, const std::string& name, const Facts& found, std::string& problem);
+/// remember() for a replay the game has just saved, which goes on whatever
+/// happens here: the first problem of the process is said on the standard
+/// error, later ones are not.
+void rememberSaved(const std::string& folder, const std::string& name, const Facts& found);
 
 /// The file's contents.
 std::string text(const ByReplay& facts);

@@ -5,6 +5,7 @@
 #include "RecordingJournal.h"
 #include "Records.h"
 #include "RecordsFile.h"
+#include "ReplayFactsFile.h"
 #include "ReplayFile.h"
 #include "ReplayStore.h"
 #include "UserFiles.h"
@@ -47,6 +48,22 @@ void removeTemporariesOf(const std::string& replayPath) {
         if (UserFiles::temporaryFor(name) == replay) Platform::remove(folder + "/" + name);
 }
 
+// What the replay kept of the recording holds, from the facts its chunks
+// carry, which are those of its every pass: a check of it finds the same.
+// `saved` is the session's own save when it was kept instead, remembered only
+// when it is the same recording. A taken-over session's chunks carry no
+// facts: its replay is left for the list to check.
+void rememberFacts(const std::string& folder, const std::string& replay, const ReplayData* saved,
+                   const std::string& recoveredBytes, const RecordingJournal::Contents& contents) {
+    ReplayData recovered;
+    std::string error;
+    if (contents.takeover.pass > 0 || !ReplayFile::decode(recoveredBytes, recovered, error)) return;
+    if (saved && (saved->seed != recovered.seed || saved->passCount() != recovered.passCount() ||
+                  saved->digest != recovered.digest))
+        return;
+    ReplayFactsFile::rememberSaved(folder, replay, ReplayFactsFile::ofRecording(recovered, contents.facts));
+}
+
 // The recording at `path`, locked by the caller: its replay written, its runs
 // counted, then the recording deleted. False when it must stay for next time.
 bool takeIn(const std::string& folder, const std::string& path, const std::string& bytes,
@@ -73,8 +90,9 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
     // session was over, or cut short after its last save.
     ReplayData saved;
     const bool savedWhole = ReplayFile::load(replayPath, saved, error) && saved.passCount() >= passes;
+    const std::string recoveredBytes = contents.replayBytes();
     if (!savedWhole) {
-        if (!UserFiles::writeAtomically(replayPath, contents.replayBytes(), error)) {
+        if (!UserFiles::writeAtomically(replayPath, recoveredBytes, error)) {
             Console::error("An unfinished recording is not recovered: " + error);
             return false;
         }
@@ -95,6 +113,7 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
         if (!counted) return false;
     }
 
+    rememberFacts(folder, replay, savedWhole ? &saved : nullptr, recoveredBytes, contents);
     removeTemporariesOf(replayPath);
     const std::string takenOver =
         contents.takeover.pass == 0 ? ""

@@ -15,10 +15,12 @@ constexpr std::size_t kKept = 20;
 
 /// Makes every unfinished recording in `folder` whose lock is free into a
 /// replay that ends at its last whole chunk, marked as interrupted, counts
-/// its runs not yet counted into the records file at `recordsPath`, and
-/// deletes the recording; a session taken over from a replay is made into
-/// its replay, marked so, and counts nothing: the records file is left as it
-/// is. Says one line for each. A recording still written
+/// its runs not yet counted into the records file at `recordsPath`,
+/// remembers what the replay holds from the facts the recording carries
+/// (ReplayFactsFile), and deletes the recording; a session taken over from a
+/// replay is made into its replay, marked so, and counts nothing: the records
+/// file is left as it is, and its recording carries no facts to remember.
+/// Says one line for each. A recording still written
 /// by a running game is left alone; one that cannot be read is reported and
 /// set aside, never deleted. Temporary files of the replays and the records
 /// an hour old, left by a game killed in the middle of a write, are deleted.

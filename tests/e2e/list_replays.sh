@@ -6,7 +6,11 @@
 # its line and the folder last; a second listing reads what the first found
 # instead of playing the replays again; an empty or missing folder is one
 # line; a damaged facts file is said once and left as it is; Ctrl+C stops
-# it; every other option beside it is refused.
+# it. Sessions played through the window (one closed, one killed and taken in
+# at the next start) are remembered as they are saved and listed without a
+# playback, as a check finds them; a session beside a damaged facts file
+# says so once and leaves it as it is. Every other option beside it is
+# refused.
 # Usage: list_replays.sh PATH_TO_QUILLMARSH (from the repository root).
 set -euo pipefail
 
@@ -118,7 +122,85 @@ ls "$XDG_DATA_HOME/quillmarsh" | grep -q 'replay-facts\.' && fail "Ctrl+C left a
 sanitizer_clean "$work/err.txt" || fail "Ctrl+C: sanitizer report"
 echo "Ctrl+C: status 130, nothing listed"
 
-# 6. Every other option beside it: a usage error naming both, status 2.
+# 6. Sessions played through the window are remembered as the game saves
+# them, with no listing: as soon as the game has ended, the facts file holds
+# the replay's line, of the very recording --verify checks. Listing it plays
+# nothing (a remembered stage changed by hand shows), and its line and facts
+# are those a listing that checks it finds. A session killed is taken in by
+# the next start (--records here) and remembered so too.
+export XDG_DATA_HOME=$work/data_played
+replays=$XDG_DATA_HOME/quillmarsh/replays
+facts=$XDG_DATA_HOME/quillmarsh/replay-facts
+
+# A session played into its first run: the controls bound, the projectile
+# taken, the countdown waited out until wave 1 begins, a few steps.
+play_into_a_run() {
+  start_game
+  bind_controls a s d w j
+  take_projectile "$1"
+  wait_for_wave_start
+  hold a 0.3
+}
+
+# Fails unless the facts file remembers the replay $1 (a file name) as what
+# --verify finds in it: its passes, its digest, wave 1 begun. Then lists it:
+# read, not played, and the line a listing that checks it gives.
+remembered_as_checked() {
+  local name=$1 line passes digest listed remembered
+  [ -e "$facts" ] || fail "nothing is remembered of $name: there is no $facts"
+  line=$(grep "^$name " "$facts") || { cat "$facts"; fail "$name is not remembered"; }
+  "$game" --verify "$replays/$name" >"$work/verify.out" 2>&1 || { cat "$work/verify.out"; fail "$name does not verify"; }
+  read -r passes digest < <(sed -n 's/^replay verified: \([0-9]*\) passes, digest \([0-9a-f]*\) matches.*/\1 \2/p' "$work/verify.out") || true
+  [[ "$line" == "$name "*" $passes $digest verified 1" ]] ||
+    fail "$name is remembered as '$line' where --verify says $passes passes, digest $digest"
+  remembered=$(sha256sum <"$facts")
+  list
+  listed=$(grep "^$name  " "$work/out.txt") || { cat "$work/out.txt"; fail "$name is not listed"; }
+  [ "$(sha256sum <"$facts")" = "$remembered" ] || fail "listing $name found something to remember"
+  sed -i "s/^\($name .* verified\) 1$/\1 7/" "$facts"
+  list
+  grep -q "^$name  .*  wave 7  " "$work/out.txt" || { cat "$work/out.txt"; fail "listing $name played it"; }
+  rm "$facts"
+  list
+  [ "$(grep "^$name  " "$work/out.txt")" = "$listed" ] || fail "checked, $name is listed as $(grep "^$name  " "$work/out.txt")"
+  [ "$(grep "^$name " "$facts")" = "$line" ] || fail "checked, $name holds $(grep "^$name " "$facts"), not $line"
+  echo "remembered at its save: $line"
+}
+
+play_into_a_run closed
+close_and_check "a session closed in its first run"
+[ "$(ls "$replays")" = "$(ls "$replays" | grep '\.qmreplay$')" ] || fail "the session left $(ls "$replays")"
+remembered_as_checked "$(ls "$replays")"
+
+play_into_a_run killed
+recording=$(ls "$replays"/*.recording 2>/dev/null) || fail "the session writes down no recording as it plays"
+size_at_the_wave=$(stat -c %s "$recording")
+recording_grew() { [ "$(stat -c %s "$recording")" -gt "$size_at_the_wave" ]; }
+within "$patience" recording_grew || fail "the recording did not grow after the wave began"
+kill -s KILL "$game_pid"
+wait_for_exit SIGKILL 120
+env -u DISPLAY "$game" --records >"$work/records.out" 2>&1 || { cat "$work/records.out"; fail "--records failed"; }
+grep -q "^Recovered a session cut short: ${recording%.recording}, " "$work/records.out" ||
+  { cat "$work/records.out"; fail "the killed session was not taken in"; }
+remembered_as_checked "$(basename "${recording%.recording}")"
+
+# 7. A session beside a facts file that cannot be read: one line on the
+# standard error, the file left as it is, the replay saved all the same.
+export XDG_DATA_HOME=$work/data_damaged
+replays=$XDG_DATA_HOME/quillmarsh/replays
+facts=$XDG_DATA_HOME/quillmarsh/replay-facts
+mkdir -p "$replays"
+printf 'format 9\n' >"$facts"
+start_game
+close_and_check "a session beside a damaged facts file"
+[ "$(grep -c 'facts' "$work/err.txt")" -eq 1 ] || { cat "$work/err.txt"; fail "a damaged facts file: not one line"; }
+grep -q "^quillmarsh: the replays' facts file $facts is damaged (line 1: facts format 9; this version of Quillmarsh reads format 1); it is left as it is, and what the replays saved hold is not remembered$" "$work/err.txt" ||
+  fail "a damaged facts file, the session said $(grep 'facts' "$work/err.txt")"
+[ "$(cat "$facts")" = "format 9" ] || fail "the session wrote over the damaged facts file"
+"$game" --verify "$replays"/*.qmreplay >"$work/verify.out" 2>&1 || { cat "$work/verify.out"; fail "the session's replay does not verify"; }
+echo "a session beside a damaged facts file: $(grep 'facts' "$work/err.txt")"
+
+# 8. Every other option beside it: a usage error naming both, status 2.
 for other in --records --fullscreen "--replay=x.qmreplay" "--speed=50" --no-record; do
   list "$other"
   [ "$status" -eq 2 ] || fail "--list-replays $other: status $status, not 2"
@@ -127,4 +209,4 @@ for other in --records --fullscreen "--replay=x.qmreplay" "--speed=50" --no-reco
 done
 list --help
 [ "$status" -eq 0 ] && grep -q -- "--list-replays" "$work/out.txt" || fail "--list-replays --help gave no help"
-echo "PASS: the kept replays listed newest first, read back without playing, every other option refused"
+echo "PASS: the kept replays listed newest first, read back without playing, sessions remembered as they were saved, every other option refused"

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,63 @@ TEST(ReplayFactsFile, AFileThatCannotBeReadIsSaidSoAndLeftAsItIs) {
     EXPECT_EQ(damaged.problem, "the replays' facts file " + path + " is damaged (line 2: a line needs a replay's "
                                "name, its seed, passes and digest, and what was found)");
     EXPECT_TRUE(damaged.facts.empty());
+}
+
+// A replay the game saves is remembered beside what was there: the other
+// replays still in the folder keep theirs, those gone lose theirs, and the
+// saved one's earlier facts (its session went on) are replaced. The file is
+// written only when that changes it, and one that cannot be read is never
+// written.
+TEST(ReplayFactsFile, ASavedReplayIsRememberedBesideTheReplaysStillKept) {
+    ScratchFolder scratch;
+    const std::string folder = scratch.path + "/quillmarsh/replays";
+    const std::string path = ReplayFactsFile::besideReplays(folder);
+    const std::string saved = "2026-12-16_08-00-00.qmreplay", kept = "2026-12-14_10-00-00.qmreplay",
+                      gone = "2026-12-15_17-30-05.qmreplay";
+    std::string error, problem;
+    ASSERT_TRUE(UserFiles::makeFolders(folder, error)) << error;
+    for (const std::string& name : {saved, kept})
+        ASSERT_TRUE(UserFiles::writeAtomically(folder + "/" + name, "a replay", error)) << error;
+    auto fileOf = [&] {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+
+    // No file yet: one with the saved replay alone.
+    ASSERT_TRUE(ReplayFactsFile::remember(folder, saved, verifiedAt(1), problem)) << problem;
+    ReplayFactsFile::Loaded loaded = ReplayFactsFile::read(path);
+    ASSERT_EQ(loaded.state, ReplayFactsFile::State::Read) << loaded.problem;
+    EXPECT_EQ(loaded.facts, (ReplayFactsFile::ByReplay{{saved, verifiedAt(1)}}));
+
+    ReplayFactsFile::Facts later = verifiedAt(3);
+    later.passes = 40000;
+    const ReplayFactsFile::ByReplay listed{{saved, verifiedAt(1)}, {kept, verifiedAt(4)}, {gone, verifiedAt(11, true, 1100, 499)}};
+    ASSERT_TRUE(ReplayFactsFile::write(path, listed, error)) << error;
+    ASSERT_TRUE(ReplayFactsFile::remember(folder, saved, later, problem)) << problem;
+    loaded = ReplayFactsFile::read(path);
+    EXPECT_EQ(loaded.facts, (ReplayFactsFile::ByReplay{{saved, later}, {kept, verifiedAt(4)}}));
+
+    // Saved again with nothing new: the file stays the one it was.
+    const auto before = fileOf();
+    ASSERT_NE(before, 0u);
+    ASSERT_TRUE(ReplayFactsFile::remember(folder, saved, later, problem)) << problem;
+    EXPECT_EQ(fileOf(), before) << "the facts file was written with nothing new in it";
+
+    // Damaged, or a folder where the file should be: left as it is.
+    ASSERT_TRUE(UserFiles::writeAtomically(path, "format 1\nnot a line\n", error)) << error;
+    EXPECT_FALSE(ReplayFactsFile::remember(folder, saved, verifiedAt(4), problem));
+    EXPECT_EQ(problem, "the replays' facts file " + path + " is damaged (line 2: a line needs a replay's name, its "
+                       "seed, passes and digest, and what was found); it is left as it is, and what the "
+                       "replays saved hold is not remembered");
+    std::string bytes;
+    ASSERT_TRUE(UserFiles::readWhole(path, bytes, error)) << error;
+    EXPECT_EQ(bytes, "format 1\nnot a line\n");
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    problem.clear();
+    EXPECT_FALSE(ReplayFactsFile::remember(folder, saved, verifiedAt(4), problem));
+    EXPECT_EQ(problem.rfind("the replays' facts file " + path + " cannot be read (", 0), 0u) << problem;
+    EXPECT_EQ(scratch.entries(path).size(), 0u) << "a file was written into the folder in its place";
 }
 
 }  // namespace

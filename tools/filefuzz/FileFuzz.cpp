@@ -43,6 +43,7 @@
 #include "RecordingJournal.h"
 #include "Records.h"
 #include "RecordsFile.h"
+#include "ReplayFactsFile.h"
 #include "ReplayFile.h"
 #include "ReplayHarness.h"
 #include "ReplayKeeper.h"
@@ -1416,6 +1417,17 @@ void recoverRecording(Trial& trial, const RecordingJournal::Contents* read) {
         } else if (name == "records") {
             if (RecordsFile::read(recordsPath).state != RecordsFile::State::Read)
                 trial.broken("the records written do not read");
+        } else if (name == "replay-facts") {
+            // Remembered of the replay kept, and only of a session of the player's own.
+            const ReplayFactsFile::Loaded facts = ReplayFactsFile::read(folder + "/" + name);
+            ReplayData kept;
+            std::string error;
+            const bool ofKept = facts.state == ReplayFactsFile::State::Read && facts.facts.size() == 1 &&
+                                facts.facts.count(kReplayNames[own]) && after.count(replay) &&
+                                ReplayFile::decode(after.at(replay), kept, error) &&
+                                facts.facts.at(kReplayNames[own]).of(kept.seed, kept.passCount(), kept.digest);
+            if (!read || read->takeover.pass > 0 || !ofKept)
+                trial.broken("the facts remembered are not those of the replay kept");
         } else if (!(name.rfind(recording + ".set-aside-", 0) == 0 && !read) &&
                    name.rfind("records.set-aside-", 0) != 0) {
             trial.broken("a stray file was left: " + name);
