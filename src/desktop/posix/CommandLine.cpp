@@ -26,7 +26,7 @@ std::string systemHelpText() {
            "  $XDG_DATA_HOME/quillmarsh/records  (default ~/.local/share/quillmarsh/records)\n"
            "      your records at each game speed, and the replays that hold them\n"
            "  $XDG_DATA_HOME/quillmarsh/replay-facts  (default ~/.local/share/quillmarsh/replay-facts)\n"
-           "      what --list-replays found each kept replay to hold, so it checks none twice\n"
+           "      what each kept replay holds, for --list-replays: written as a replay is saved\n"
            "\n"
            "Exit status: 0 done (also after SIGTERM or SIGHUP); 1 no graphical display, the\n"
            "display lost, a replay that desynchronised, or a video not written; 2 a usage\n"

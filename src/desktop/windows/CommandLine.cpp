@@ -25,7 +25,7 @@ std::string systemHelpText() {
            "  %APPDATA%\\Quillmarsh\\records\n"
            "      your records at each game speed, and the replays that hold them\n"
            "  %APPDATA%\\Quillmarsh\\replay-facts\n"
-           "      what --list-replays found each kept replay to hold, so it checks none twice\n"
+           "      what each kept replay holds, for --list-replays: written as a replay is saved\n"
            "\n"
            "Exit status: 0 done (also after a logout, a shutdown or a closed console); 1 a\n"
            "replay that desynchronised, or a video not written; 2 a usage error or an\n"
