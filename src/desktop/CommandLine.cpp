@@ -270,7 +270,7 @@ Options parse(int argc, const char* const* argv) {
         }
     }
     if (error.empty() && listReplays && !besideList.empty())
-        fail("option '--list-replays' does not go with " + shown(besideList));
+        fail("option '--list-replays' does not go with " + besideList);
     if (error.empty() && !others.empty() && !options.verify)
         fail("unexpected argument " + shown(others.front()) + " (to watch a replay: --replay FILE)");
     if (error.empty() && options.verify && !replayGiven && others.empty())

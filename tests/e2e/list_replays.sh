@@ -204,7 +204,7 @@ echo "a session beside a damaged facts file: $(grep 'facts' "$work/err.txt")"
 for other in --records --fullscreen "--replay=x.qmreplay" "--speed=50" --no-record; do
   list "$other"
   [ "$status" -eq 2 ] || fail "--list-replays $other: status $status, not 2"
-  grep -q "^quillmarsh: option '--list-replays' does not go with '${other%%=*}'$" "$work/err.txt" ||
+  grep -q "^quillmarsh: option '--list-replays' does not go with ${other%%=*}$" "$work/err.txt" ||
     fail "--list-replays $other said $(head -n 1 "$work/err.txt")"
 done
 list --help
