@@ -76,7 +76,7 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
         screen.clear();
         if (shown && shotWanted) {
             shotWanted = false;
-            if (Screenshot::take(screen, game())) return;
+            if (Screenshot::take(screen, game(), session.message)) return;
         }
         game().view.setViewport(screen.pictureViewport());
         game().draw(window);
@@ -123,7 +123,7 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
             session.viewer->playFrame(window, fastForward, drawPicture, session.replayEnded);
             if (shotWanted && session.viewer->holdsPicture()) {
                 shotWanted = false;
-                Screenshot::takeHeld(session.viewer->heldPicture(), screen.pictureViewport());
+                Screenshot::takeHeld(session.viewer->heldPicture(), screen.pictureViewport(), session.message);
             }
         } else {
             Game& played = game();
@@ -136,8 +136,13 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
             notePass(session);
             if (session.saveRecording && runEnd.reached(played)) session.saveRecording();
         }
-        if (session.viewer) session.viewer->drawPlace(window, screen.pictureViewport());
+        // Over the picture, onto the window alone: a screenshot has been taken of the game by now.
+        const sf::FloatRect viewport = screen.pictureViewport();
+        if (session.viewer) session.viewer->drawPlace(window, viewport);
+        session.message.draw(window, viewport);
+        if (session.frameDrawn) session.frameDrawn();
         window.display();
+        session.message.frameShown();
         if (session.frameShown) session.frameShown();
         if (!session.unpaced) pacer.waitForNextFrame();
     }

@@ -8,6 +8,7 @@
 #include "Records.h"
 #include "ReplayPlayer.h"
 #include "ReplayWatch.h"
+#include "WindowMessage.h"
 
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
@@ -101,8 +102,9 @@ void write(sf::RenderTarget& target, const std::string& utf8, float x, float y, 
 
 }  // namespace
 
-ReplayViewer::ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices, Tries tries)
-    : watched(watch), moments(std::move(timeline)), devices(devices), tries(std::move(tries)) {}
+ReplayViewer::ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices,
+                           WindowMessage& message, Tries tries)
+    : watched(watch), moments(std::move(timeline)), devices(devices), message(message), tries(std::move(tries)) {}
 
 Game& ReplayViewer::game() { return watched.game(); }
 
@@ -182,12 +184,13 @@ bool ReplayViewer::takeOver() {
     const Game& shownGame = watched.game();
     const Input& input = shownGame.input;
     bool begun = false;
+    const std::string refused = "Take over refused: ";
     if (shownGame.titleActive) {
-        std::printf("Take over refused: the replay's controls are not bound yet at this pass.\n");
+        message.error(refused + "the replay's controls are not bound yet at this pass.");
     } else if (input.useJoystick && !devices.isJoystickConnected(static_cast<unsigned>(input.joystickId))) {
-        std::printf("Take over refused: the replay's gamepad %d is not connected.\n", input.joystickId);
+        message.error(refused + "the replay's gamepad " + std::to_string(input.joystickId) + " is not connected.");
     } else if (watched.player().desynchronised()) {
-        std::printf("Take over refused: the game left the replay at this pass.\n");
+        message.error(refused + "the game left the replay at this pass.");
     } else if (tries.begin && tries.begin(passShown())) {
         begun = true;
         takeoverPass = passShown();
@@ -198,7 +201,6 @@ bool ReplayViewer::takeOver() {
         moveTarget = 0;
         Assets::holdSound();
     }
-    std::fflush(stdout);
     return begun;
 }
 

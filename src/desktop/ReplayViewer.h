@@ -18,6 +18,7 @@ class Devices;
 class Game;
 class Input;
 class ReplayWatch;
+class WindowMessage;
 
 // What a player does with a replay being watched: pause and resume it, move
 // it back and forth, step it pass by pass, and take it over to play on from
@@ -28,7 +29,8 @@ class ReplayWatch;
 // A taken-over replay holds its picture for a short countdown that names the
 // replay's controls, then plays live from that pass; F5 goes back to the same
 // pass for another try. The session's recording is begun and ended through
-// Tries, which the program sets.
+// Tries, which the program sets. A takeover refused is said on the terminal
+// and in the window, through the WindowMessage it is given.
 //
 // The frame loop, each frame: onKeyPressed() for each key event, then, while
 // the viewer plays the frame (playsFrame()), playFrame(); then drawPlace()
@@ -52,9 +54,11 @@ public:
     /// Frames the replay's place stays up after a move or a resume.
     static constexpr int kPlaceFrames = 120;
 
-    /// Watches `watch` (which must outlive the viewer) with `timeline` found
-    /// for its replay; `devices` answers whether a gamepad is connected.
-    ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices, Tries tries);
+    /// Watches `watch` (which must outlive the viewer, as must `message`)
+    /// with `timeline` found for its replay; `devices` answers whether a
+    /// gamepad is connected; `message` says a refusal in the window.
+    ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices, WindowMessage& message,
+                 Tries tries);
 
     /// The game watched or played.
     Game& game();
@@ -69,9 +73,10 @@ public:
 
     /// Moves to pass `pass` (clamped to the replay), shown on the next frame.
     void moveTo(std::uint64_t pass);
-    /// Takes over at the pass shown, or refuses with one line (before the
-    /// controls are bound, or when the replay's gamepad is not connected).
-    /// True when the countdown has begun.
+    /// Takes over at the pass shown, or refuses with one line, printed and
+    /// shown (before the controls are bound, when the replay's gamepad is not
+    /// connected, or where the game left the replay). True when the countdown
+    /// has begun.
     bool takeOver();
     /// Back to the pass taken over at, for another try.
     void tryAgain();
@@ -124,6 +129,7 @@ private:
     ReplayWatch& watched;
     ReplayTimeline moments;
     const Devices& devices;
+    WindowMessage& message;
     Tries tries;
     Stage where = Stage::Watching;
     bool isPaused = false;

@@ -4,6 +4,7 @@
 #include "GameWindow.h"
 #include "Platform.h"
 #include "UserFiles.h"
+#include "WindowMessage.h"
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Sprite.hpp>
@@ -37,32 +38,30 @@ bool writtenWhole(const std::string& path) {
 }  // namespace
 
 // Into the pictures folder, with one line that says where, or why not.
-void Screenshot::saveAndSay(const sf::Image& image) {
+void Screenshot::saveAndSay(const sf::Image& image, WindowMessage& message) {
     std::string error;
     const std::string path = save(image, UserFiles::picturesFolder(), std::time(nullptr), error);
     if (path.empty())
-        std::printf("Screenshot not saved: %s\n", error.c_str());
+        message.error("Screenshot not saved: " + error);
     else
-        std::printf("Screenshot saved: %s\n", path.c_str());
-    std::fflush(stdout);
+        message.result("Screenshot saved: " + Platform::shownPath(path));
 }
 
-bool Screenshot::take(GameWindow& screen, Game& game) {
+bool Screenshot::take(GameWindow& screen, Game& game, WindowMessage& message) {
     const unsigned scale = scaleFor(screen.renderWindow().getSize(), screen.pictureViewport());
     Screenshot screenshot;
     if (!screenshot.make(scale)) {
-        std::printf("Screenshot not saved: cannot make a picture of %ux%u pixels\n", kWidth * scale,
-                    kHeight * scale);
-        std::fflush(stdout);
+        message.error("Screenshot not saved: cannot make a picture of " + std::to_string(kWidth * scale) + "x" +
+                      std::to_string(kHeight * scale) + " pixels");
         return false;
     }
     screenshot.drawPass(screen, game);
-    saveAndSay(screenshot.image());
+    saveAndSay(screenshot.image(), message);
     return true;
 }
 
-void Screenshot::takeHeld(const sf::Image& window, const sf::FloatRect& viewport) {
-    saveAndSay(pictureOf(window, viewport));
+void Screenshot::takeHeld(const sf::Image& window, const sf::FloatRect& viewport, WindowMessage& message) {
+    saveAndSay(pictureOf(window, viewport), message);
 }
 
 sf::Image Screenshot::pictureOf(const sf::Image& window, const sf::FloatRect& viewport) {
@@ -129,23 +128,23 @@ std::string Screenshot::save(const sf::Image& image, const std::string& folder, 
     std::string temporary;
     const int fd = UserFiles::makeTemporary(base + ".png", temporary, ".png");
     if (fd < 0) {
-        error = "cannot write in " + folder + ": " + std::strerror(errno);
+        error = "cannot write in " + Platform::shownPath(folder) + ": " + std::strerror(errno);
         return "";
     }
     Platform::readableByAll(fd);
     ::close(fd);
     if (!image.saveToFile(temporary) || !writtenWhole(temporary)) {
-        error = "cannot write the picture whole in " + folder + " (is the disk full?)";
+        error = "cannot write the picture whole in " + Platform::shownPath(folder) + " (is the disk full?)";
         Platform::remove(temporary);
         return "";
     }
-    std::string path, why = "no free name for the picture in " + folder;
+    std::string path, why = "no free name for the picture in " + Platform::shownPath(folder);
     for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
         const std::string candidate = UserFiles::unusedPath(base, ".png");
         if (Platform::moveWithoutReplacing(temporary, candidate)) {
             path = candidate;
         } else if (errno != EEXIST) {
-            why = "cannot name the picture " + candidate + ": " + std::strerror(errno);
+            why = "cannot name the picture " + Platform::shownPath(candidate) + ": " + std::strerror(errno);
             break;
         }
     }

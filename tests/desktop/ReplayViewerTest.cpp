@@ -11,6 +11,8 @@
 #include "ReplayTimeline.h"
 #include "ReplayViewer.h"
 #include "ReplayWatch.h"
+#include "ViewerWindow.h"
+#include "WindowMessage.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -31,32 +33,6 @@ sf::Event::KeyEvent key(sf::Keyboard::Key code) {
     event.code = code;
     return event;
 }
-
-// A real window and frame loop, unpaced, around a viewer; `eachFrame` runs
-// after every frame shown, with the frame's number from 1, and closes the
-// window by returning false.
-struct ViewerWindow {
-    ReplayTimeline moments;  // found first: it plays the replay through, with the generator
-    ReplayWatch watch;
-    ReplayViewer viewer;
-    sf::RenderWindow window{sf::VideoMode(800, 600, 32), "Quillmarsh replay"};
-    sf::Image noIcon;
-    GameWindow screen{window, noIcon};
-    FrameLoop::Session session;
-
-    ViewerWindow(const ReplayData& data, const Devices& devices, ReplayViewer::Tries tries = {})
-        : moments(ReplayTimeline::of(data)), watch(data, {}), viewer(watch, moments, devices, std::move(tries)) {
-        session.viewer = &viewer;
-        session.unpaced = true;
-    }
-    void run(const std::function<bool(int frame)>& eachFrame) {
-        int frame = 0;
-        session.frameShown = [&] {
-            if (!eachFrame(++frame)) window.close();
-        };
-        FrameLoop::run(screen, nullptr, session);
-    }
-};
 
 TEST(ReplayViewer, KeysMoveThePassShownAndAPauseHoldsIt) {
     const ReplayData data = committedReplay("death-restart");
@@ -174,7 +150,8 @@ TEST(ReplayViewer, ATakeoverIsRefusedOnTheTitleAndWithoutTheReplaysGamepad) {
     ReplayViewer::Tries hooks;
     hooks.begin = [&](std::uint64_t) { return ++begun > 0; };
     ReplayWatch watch(data, {});
-    ReplayViewer viewer(watch, ReplayTimeline::of(data), devices, hooks);
+    WindowMessage message;
+    ReplayViewer viewer(watch, ReplayTimeline::of(data), devices, message, hooks);
     const std::uint64_t bound = viewer.timeline().controlsBoundAt;
     ASSERT_GT(bound, 1u);
 
@@ -190,8 +167,30 @@ TEST(ReplayViewer, ATakeoverIsRefusedOnTheTitleAndWithoutTheReplaysGamepad) {
     EXPECT_EQ(viewer.stage(), ReplayViewer::Stage::Countdown);
     EXPECT_EQ(viewer.takenOverAt(), bound + 199);
     EXPECT_EQ(begun, 1);
+    EXPECT_EQ(message.text(), "Take over refused: the replay's gamepad 0 is not connected.")
+        << "the last refusal is not said in the window";
     Assets::resetMusic();
     Assets::resumeSound(0);
+}
+
+// Enter on the title screen, through the frame loop: the refusal is up in
+// the window from that frame on, while the replay plays on beneath it.
+TEST(ReplayViewer, ARefusalIsSaidInTheWindow) {
+    const ReplayData data = committedReplay("victory");
+    const FakeDevices devices;
+    ViewerWindow viewing(data, devices);
+    const WindowMessage& message = viewing.session.message;
+    std::vector<std::string> said;
+    viewing.run([&](int frame) {
+        if (frame == 10) viewing.viewer.onKeyPressed(key(sf::Keyboard::Enter));
+        said.push_back(message.text());
+        return frame < 20;
+    });
+    ASSERT_EQ(said.size(), 20u);
+    const std::string refusal = "Take over refused: the replay's controls are not bound yet at this pass.";
+    for (std::size_t frame = 0; frame < said.size(); ++frame)
+        EXPECT_EQ(said[frame], frame < 10 ? "" : refusal) << "frame " << frame + 1;
+    EXPECT_EQ(viewing.viewer.passShown(), 20u);
 }
 
 }  // namespace

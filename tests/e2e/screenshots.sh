@@ -25,14 +25,21 @@ png_pixel() {
   /usr/bin/convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
 }
 
-# Presses F12 and waits for the game's line about it, the $1-th beginning
-# "Screenshot" on its standard output; sets `said` to that line.
+# The game's lines about screenshots: those saved on its standard output,
+# then those not saved on its standard error (after the program's name).
+shot_lines() {
+  grep '^Screenshot saved: ' "$work/out.txt" || true
+  sed -n 's/^quillmarsh: \(Screenshot not saved: \)/\1/p' "$work/err.txt"
+}
+# Presses F12 and waits for the game's line about it, the $1-th of
+# shot_lines (a shot not saved is only ever the last one taken); sets `said`
+# to that line.
 take_shot() {
   xdotool key F12
   within "$patience" shot_said "$1" || fail "no line about screenshot $1 after F12"
 }
 shot_said() {
-  said=$(grep '^Screenshot' "$work/out.txt" | sed -n "$1p" || true)
+  said=$(shot_lines | sed -n "$1p")
   [ -n "$said" ]
 }
 
@@ -93,7 +100,7 @@ rm "$pictures"
 mv "$work/kept" "$pictures"
 hold d 0.4
 close_and_check "after screenshots in play"
-[ "$(grep -c '^Screenshot' "$work/out.txt")" -eq 4 ] || { cat "$work/out.txt"; fail "not four lines about screenshots"; }
+[ "$(shot_lines | grep -c .)" -eq 4 ] || { cat "$work/out.txt" "$work/err.txt"; fail "not four lines about screenshots"; }
 [ -z "$(find "$HOME" -name '*.partial-*')" ] || fail "a temporary file was left: $(find "$HOME" -name '*.partial-*')"
 echo "in play: $(shot_count) shots, 800x600 twice and 1200x900; unmakeable folder: $said"
 
@@ -130,7 +137,7 @@ done
 xdotool keyup Tab
 close_and_check "after watching with screenshots"
 saved=$(grep -c '^Screenshot saved: ' "$work/out.txt")
-[ "$saved" -eq "$(grep -c '^Screenshot' "$work/out.txt")" ] || fail "a screenshot not saved while watching"
+[ "$saved" -eq "$(shot_lines | grep -c .)" ] || fail "a screenshot not saved while watching"
 echo "watched: $saved shots; $(grep '^replay verified' "$work/out.txt")"
 
 # 4. F12 bound as Jump: holding it on the title binds it, pressing it in the
@@ -143,5 +150,5 @@ wait_until_standing "with F12 bound as Jump"
 hold_until_true F12 player_off_the_ground || fail "F12 bound as Jump did not jump"
 close_and_check "with F12 bound as Jump"
 [ "$(shots)" = "$before" ] || fail "a screenshot with F12 bound: $(comm -13 <(printf '%s\n' "$before") <(shots))"
-! grep -q Screenshot "$work/out.txt" || fail "a line about a screenshot with F12 bound: $(cat "$work/out.txt")"
+[ -z "$(shot_lines)" ] || fail "a line about a screenshot with F12 bound: $(shot_lines)"
 echo "PASS: F12 saves whole-pixel PNGs in the pictures folder, in play and while watching; replays verify; F12 bound is a control ($(shot_count) files)"
