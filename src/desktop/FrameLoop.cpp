@@ -6,6 +6,7 @@
 #include "Game.h"
 #include "GameWindow.h"
 #include "Player.h"
+#include "PracticeMark.h"
 #include "RecordingJournal.h"
 #include "ReplayRecorder.h"
 #include "ReplayReport.h"
@@ -134,11 +135,16 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
             stage = Stage::Drawing;
             drawPicture(true);
             notePass(session);
+            if (session.viewer) session.viewer->afterLivePass();
             if (session.saveRecording && runEnd.reached(played)) session.saveRecording();
         }
         // Over the picture, onto the window alone: a screenshot has been taken of the game by now.
         const sf::FloatRect viewport = screen.pictureViewport();
-        if (session.viewer) session.viewer->drawPlace(window, viewport);
+        if (session.viewer) {
+            session.viewer->drawPlace(window, viewport);
+            if (session.viewer->takenOver()) PracticeMark::draw(window, viewport);
+            if (session.viewer->offersWaveAgain()) PracticeMark::drawWaveAgain(window, game());
+        }
         session.message.draw(window, viewport);
         if (session.frameDrawn) session.frameDrawn();
         window.display();

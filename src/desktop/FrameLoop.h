@@ -63,7 +63,8 @@ struct Session {
 /// F12 saves a screenshot), updates the game while the window has the focus,
 /// then clears, draws, presents and waits for the frame's deadline (60 a
 /// second at full speed). Over the game's picture come the viewer's place,
-/// and last the session's message.
+/// then, in a replay taken over, the PRACTICE mark (PracticeMark), and last
+/// the session's message.
 /// While a recording is watched, holding Tab plays four passes a frame.
 /// `game` is played unless the session has a viewer, whose game is played
 /// (null then; the viewer may be given later, on the game-over screen).

@@ -5,6 +5,7 @@
 #include "Game.h"
 #include "GameWindow.h"
 #include "Input.h"
+#include "Player.h"
 #include "Records.h"
 #include "ReplayPlayer.h"
 #include "ReplayWatch.h"
@@ -194,6 +195,9 @@ bool ReplayViewer::takeOver() {
     } else if (tries.begin && tries.begin(passShown())) {
         begun = true;
         takeoverPass = passShown();
+        tryWave = shownGame.waveIndex;
+        const bool playing = shownGame.player && !shownGame.player->dead && !shownGame.endingActive;
+        tryRun = playing ? TryRun::Playing : TryRun::Over;
         watched.leave();
         where = Stage::Countdown;
         countdown = kCountdownFrames;
@@ -213,6 +217,23 @@ void ReplayViewer::tryAgain() {
 void ReplayViewer::takeOverAt(std::uint64_t pass) {
     moveTo(pass);
     takingOver = true;
+}
+
+void ReplayViewer::afterLivePass() {
+    const Game& played = watched.game();
+    const bool dead = played.player && played.player->dead;
+    if (tryRun == TryRun::Playing && dead)
+        tryRun = played.waveIndex == tryWave ? TryRun::DiedInItsWave : TryRun::Over;
+    else if (tryRun == TryRun::DiedInItsWave && !dead)
+        tryRun = TryRun::Over;  // a new run, from wave 1: F5 still goes back to the pass taken over at
+}
+
+bool ReplayViewer::offersWaveAgain() const {
+    if (where != Stage::Live || tryRun != TryRun::DiedInItsWave) return false;
+    const Game& played = watched.game();
+    sf::Event::KeyEvent f5{};
+    f5.code = sf::Keyboard::F5;
+    return played.acceptsRestart() && GameWindow::isTryAgainKey(f5, played.input, false);
 }
 
 bool ReplayViewer::ended() const {

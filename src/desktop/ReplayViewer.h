@@ -34,7 +34,8 @@ class WindowMessage;
 //
 // The frame loop, each frame: onKeyPressed() for each key event, then, while
 // the viewer plays the frame (playsFrame()), playFrame(); then drawPlace()
-// over the picture. Once live, the frame loop plays the passes itself.
+// over the picture. Once live, the frame loop plays the passes itself, and
+// calls afterLivePass() after each.
 class ReplayViewer {
 public:
     /// How a try begins and ends.
@@ -64,6 +65,8 @@ public:
     Game& game();
     const ReplayTimeline& timeline() const { return moments; }
     Stage stage() const { return where; }
+    /// Whether the replay is taken over (counting down or live): a practice.
+    bool takenOver() const { return where != Stage::Watching; }
 
     /// A key pressed in the window. While watching: Space, Left, Right, Page
     /// Up, Page Down, Home, comma, period and Enter (not with Alt, which is
@@ -82,6 +85,15 @@ public:
     void tryAgain();
     /// Moves to `pass` and takes over there (as Enter would once it shows).
     void takeOverAt(std::uint64_t pass);
+
+    /// After each pass the frame loop plays live: follows the run taken over
+    /// to its end.
+    void afterLivePass();
+    /// Whether F5 now tries again the wave the player has just died in: live,
+    /// F5 not bound as a control, on the game-over screen of the run taken
+    /// over (not of a run begun since), dead in the wave taken over at, once
+    /// the screen takes a restart.
+    bool offersWaveAgain() const;
 
     /// Whether the viewer plays this frame's passes (watching, or counting
     /// down), rather than the frame loop.
@@ -142,4 +154,9 @@ private:
     bool endSaid = false;
     sf::Texture held;
     bool holding = false;
+    /// The run taken over, as far as F5 goes: played on, ended in the wave
+    /// taken over at, or ended elsewhere (or followed by another).
+    enum class TryRun { Playing, DiedInItsWave, Over };
+    TryRun tryRun = TryRun::Over;
+    int tryWave = 0;  ///< the wave taken over at (Game::waveIndex)
 };

@@ -4,6 +4,7 @@
 #include "GameTestSupport.h"
 #include "GameWindow.h"
 #include "Level.h"
+#include "PracticeMark.h"
 #include "Random.h"
 #include "ReplayHarness.h"
 #include "ScopedEnvironment.h"
@@ -291,8 +292,8 @@ TEST(Screenshot, AFailedSaveSaysWhyAndLeavesNothing) {
 }
 
 // F12 through the frame loop while the window shows a message: in a session
-// of the player's own, and over a watched replay's held picture (its band
-// too). The shot is the
+// of the player's own, in a try at a replay (its PRACTICE mark too), and
+// over a watched replay's held picture (its band too). The shot is the
 // game's picture alone: the window's pixels are the shot's everywhere but
 // where the window drew over the game, and there nearly all differ.
 TEST(Screenshot, HoldsTheGameAloneNotWhatTheWindowShowsOverIt) {
@@ -302,6 +303,7 @@ TEST(Screenshot, HoldsTheGameAloneNotWhatTheWindowShowsOverIt) {
     env.set("XDG_CONFIG_HOME", (scratch.path + "/config").c_str());
     const ReplayData victory = committedReplay("victory");
     const FakeDevices noPads;
+    BotDevices bot;
 
     // Runs `session`'s loop in `window`: a message on the first frame
     // `ready` holds, F12 on the frame after, until the shot is said.
@@ -351,6 +353,23 @@ TEST(Screenshot, HoldsTheGameAloneNotWhatTheWindowShowsOverIt) {
              FrameLoop::Session session;
              session.unpaced = true;
              return shotOver(window, session, screen, &game, [] { return true; });
+         }},
+        {"a try, live",
+         [&] {
+             ReplayViewer::Tries hooks;
+             ViewerWindow* viewing = nullptr;
+             hooks.begin = [&](std::uint64_t) {
+                 viewing->watch.game().input.devices = &bot;
+                 return true;
+             };
+             ViewerWindow viewer(victory, noPads, hooks);
+             viewing = &viewer;
+             viewer.viewer.takeOverAt(viewer.viewer.timeline().waveStarts.at(0).pass);
+             ShotOverAMessage seen = shotOver(viewer.window, viewer.session, viewer.screen, nullptr,
+                                              [&] { return viewer.viewer.stage() == ReplayViewer::Stage::Live; });
+             EXPECT_TRUE(showsPracticeMark(seen.window)) << "no mark in the window";
+             seen.over.push_back(scaledToWindow(PracticeMark::plateArea(), seen.window.getSize()));
+             return seen;
          }},
         {"a watched replay's held picture",
          [&] {

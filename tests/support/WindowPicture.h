@@ -1,7 +1,13 @@
 #pragma once
 
+#include "Assets.h"
+#include "Game.h"
+#include "PracticeMark.h"
+
+#include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
 #include <algorithm>
@@ -34,4 +40,19 @@ inline sf::IntRect scaledToWindow(const sf::FloatRect& area, sf::Vector2u window
     const float sx = window.x / 400.f, sy = window.y / 300.f;
     return {static_cast<int>(area.left * sx), static_cast<int>(area.top * sy), static_cast<int>(area.width * sx),
             static_cast<int>(area.height * sy)};
+}
+
+/// Whether `picture`, of a window showing the game whole, shows the PRACTICE mark.
+inline bool showsPracticeMark(const sf::Image& picture) {
+    return pixelsOf(picture, scaledToWindow(PracticeMark::plateArea(), picture.getSize()), PracticeMark::kInk) > 50;
+}
+
+/// Whether `picture`, of `window` as it is drawn for the game-over screen of
+/// `game`, shows F5's hint where PracticeMark puts it.
+inline bool showsWaveAgain(const sf::Image& picture, const sf::RenderWindow& window, const Game& game) {
+    const sf::Text text(PracticeMark::kWaveAgain, *Assets::getDefaultFont(), 8);
+    const sf::Vector2f at = PracticeMark::waveAgainPosition(game);
+    const sf::Vector2i from = window.mapCoordsToPixel(at, game.view);
+    const sf::Vector2i to = window.mapCoordsToPixel(at + sf::Vector2f(text.getLocalBounds().width, 6), game.view);
+    return pixelsOf(picture, {from.x, from.y, to.x - from.x, to.y - from.y}, PracticeMark::kHintInk) > 50;
 }
