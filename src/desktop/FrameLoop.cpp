@@ -6,6 +6,7 @@
 #include "Game.h"
 #include "GameWindow.h"
 #include "Player.h"
+#include "PracticeMark.h"
 #include "RecordingJournal.h"
 #include "ReplayRecorder.h"
 #include "ReplayReport.h"
@@ -76,7 +77,7 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
         screen.clear();
         if (shown && shotWanted) {
             shotWanted = false;
-            if (Screenshot::take(screen, game())) return;
+            if (Screenshot::take(screen, game(), session.message)) return;
         }
         game().view.setViewport(screen.pictureViewport());
         game().draw(window);
@@ -123,7 +124,7 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
             session.viewer->playFrame(window, fastForward, drawPicture, session.replayEnded);
             if (shotWanted && session.viewer->holdsPicture()) {
                 shotWanted = false;
-                Screenshot::takeHeld(session.viewer->heldPicture(), screen.pictureViewport());
+                Screenshot::takeHeld(session.viewer->heldPicture(), screen.pictureViewport(), session.message);
             }
         } else {
             Game& played = game();
@@ -134,10 +135,20 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
             stage = Stage::Drawing;
             drawPicture(true);
             notePass(session);
+            if (session.viewer) session.viewer->afterLivePass();
             if (session.saveRecording && runEnd.reached(played)) session.saveRecording();
         }
-        if (session.viewer) session.viewer->drawPlace(window, screen.pictureViewport());
+        // Over the picture, onto the window alone: a screenshot has been taken of the game by now.
+        const sf::FloatRect viewport = screen.pictureViewport();
+        if (session.viewer) {
+            session.viewer->drawPlace(window, viewport);
+            if (session.viewer->takenOver()) PracticeMark::draw(window, viewport);
+            if (session.viewer->offersWaveAgain()) PracticeMark::drawWaveAgain(window, game());
+        }
+        session.message.draw(window, viewport);
+        if (session.frameDrawn) session.frameDrawn();
         window.display();
+        session.message.frameShown();
         if (session.frameShown) session.frameShown();
         if (!session.unpaced) pacer.waitForNextFrame();
     }

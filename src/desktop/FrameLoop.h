@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowMessage.h"
+
 #include <SFML/System/Vector2.hpp>
 
 #include <functional>
@@ -42,11 +44,17 @@ struct Session {
     /// Called once, as soon as the watched recording has ended (its last pass
     /// played, or the game left it), while its last picture stays up.
     std::function<void()> replayEnded;
+    /// Called once each frame is drawn whole, just before it is presented:
+    /// the window then holds the picture it is about to show.
+    std::function<void()> frameDrawn;
     /// Called after each frame is presented.
     std::function<void()> frameShown;
     /// F5 on the game-over screen of a session of the player's own (unless
     /// F5 is bound as a control): try the wave again.
     std::function<void()> tryWaveAgain;
+    /// What the program says in the window as well as on the terminal: drawn
+    /// over everything else each frame, onto the window alone.
+    WindowMessage message;
 };
 
 /// Runs frames until the window is closed (or a replay ends; a signal caught by
@@ -54,7 +62,9 @@ struct Session {
 /// devices, polls the window's events (F11 and Alt+Enter switch fullscreen,
 /// F12 saves a screenshot), updates the game while the window has the focus,
 /// then clears, draws, presents and waits for the frame's deadline (60 a
-/// second at full speed).
+/// second at full speed). Over the game's picture come the viewer's place,
+/// then, in a replay taken over, the PRACTICE mark (PracticeMark), and last
+/// the session's message.
 /// While a recording is watched, holding Tab plays four passes a frame.
 /// `game` is played unless the session has a viewer, whose game is played
 /// (null then; the viewer may be given later, on the game-over screen).

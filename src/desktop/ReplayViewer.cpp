@@ -6,9 +6,11 @@
 #include "Game.h"
 #include "GameWindow.h"
 #include "Input.h"
+#include "Player.h"
 #include "Records.h"
 #include "ReplayPlayer.h"
 #include "ReplayWatch.h"
+#include "WindowMessage.h"
 
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
@@ -102,8 +104,9 @@ void write(sf::RenderTarget& target, const std::string& utf8, float x, float y, 
 
 }  // namespace
 
-ReplayViewer::ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices, Tries tries)
-    : watched(watch), moments(std::move(timeline)), devices(devices), tries(std::move(tries)) {}
+ReplayViewer::ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices,
+                           WindowMessage& message, Tries tries)
+    : watched(watch), moments(std::move(timeline)), devices(devices), message(message), tries(std::move(tries)) {}
 
 Game& ReplayViewer::game() { return watched.game(); }
 
@@ -183,16 +186,19 @@ bool ReplayViewer::takeOver() {
     const Game& shownGame = watched.game();
     const Input& input = shownGame.input;
     bool begun = false;
+    const std::string refused = "Take over refused: ";
     if (shownGame.titleActive) {
-        Console::error("Take over refused: the replay's controls are not bound yet at this pass.");
+        message.error(refused + "the replay's controls are not bound yet at this pass.");
     } else if (input.useJoystick && !devices.isJoystickConnected(static_cast<unsigned>(input.joystickId))) {
-        Console::error("Take over refused: the replay's gamepad " + std::to_string(input.joystickId) +
-                       " is not connected.");
+        message.error(refused + "the replay's gamepad " + std::to_string(input.joystickId) + " is not connected.");
     } else if (watched.player().desynchronised()) {
-        Console::error("Take over refused: the game left the replay at this pass.");
+        message.error(refused + "the game left the replay at this pass.");
     } else if (tries.begin && tries.begin(passShown())) {
         begun = true;
         takeoverPass = passShown();
+        tryWave = shownGame.waveIndex;
+        const bool playing = shownGame.player && !shownGame.player->dead && !shownGame.endingActive;
+        tryRun = playing ? TryRun::Playing : TryRun::Over;
         watched.leave();
         where = Stage::Countdown;
         countdown = kCountdownFrames;
@@ -200,7 +206,6 @@ bool ReplayViewer::takeOver() {
         moveTarget = 0;
         Assets::holdSound();
     }
-    std::fflush(stdout);
     return begun;
 }
 
@@ -213,6 +218,23 @@ void ReplayViewer::tryAgain() {
 void ReplayViewer::takeOverAt(std::uint64_t pass) {
     moveTo(pass);
     takingOver = true;
+}
+
+void ReplayViewer::afterLivePass() {
+    const Game& played = watched.game();
+    const bool dead = played.player && played.player->dead;
+    if (tryRun == TryRun::Playing && dead)
+        tryRun = played.waveIndex == tryWave ? TryRun::DiedInItsWave : TryRun::Over;
+    else if (tryRun == TryRun::DiedInItsWave && !dead)
+        tryRun = TryRun::Over;  // a new run, from wave 1: F5 still goes back to the pass taken over at
+}
+
+bool ReplayViewer::offersWaveAgain() const {
+    if (where != Stage::Live || tryRun != TryRun::DiedInItsWave) return false;
+    const Game& played = watched.game();
+    sf::Event::KeyEvent f5{};
+    f5.code = sf::Keyboard::F5;
+    return played.acceptsRestart() && GameWindow::isTryAgainKey(f5, played.input, false);
 }
 
 bool ReplayViewer::ended() const {

@@ -18,6 +18,7 @@ class Devices;
 class Game;
 class Input;
 class ReplayWatch;
+class WindowMessage;
 
 // What a player does with a replay being watched: pause and resume it, move
 // it back and forth, step it pass by pass, and take it over to play on from
@@ -28,11 +29,13 @@ class ReplayWatch;
 // A taken-over replay holds its picture for a short countdown that names the
 // replay's controls, then plays live from that pass; F5 goes back to the same
 // pass for another try. The session's recording is begun and ended through
-// Tries, which the program sets.
+// Tries, which the program sets. A takeover refused is said on the terminal
+// and in the window, through the WindowMessage it is given.
 //
 // The frame loop, each frame: onKeyPressed() for each key event, then, while
 // the viewer plays the frame (playsFrame()), playFrame(); then drawPlace()
-// over the picture. Once live, the frame loop plays the passes itself.
+// over the picture. Once live, the frame loop plays the passes itself, and
+// calls afterLivePass() after each.
 class ReplayViewer {
 public:
     /// How a try begins and ends.
@@ -52,14 +55,18 @@ public:
     /// Frames the replay's place stays up after a move or a resume.
     static constexpr int kPlaceFrames = 120;
 
-    /// Watches `watch` (which must outlive the viewer) with `timeline` found
-    /// for its replay; `devices` answers whether a gamepad is connected.
-    ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices, Tries tries);
+    /// Watches `watch` (which must outlive the viewer, as must `message`)
+    /// with `timeline` found for its replay; `devices` answers whether a
+    /// gamepad is connected; `message` says a refusal in the window.
+    ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices, WindowMessage& message,
+                 Tries tries);
 
     /// The game watched or played.
     Game& game();
     const ReplayTimeline& timeline() const { return moments; }
     Stage stage() const { return where; }
+    /// Whether the replay is taken over (counting down or live): a practice.
+    bool takenOver() const { return where != Stage::Watching; }
 
     /// A key pressed in the window. While watching: Space, Left, Right, Page
     /// Up, Page Down, Home, comma, period and Enter (not with Alt, which is
@@ -69,14 +76,24 @@ public:
 
     /// Moves to pass `pass` (clamped to the replay), shown on the next frame.
     void moveTo(std::uint64_t pass);
-    /// Takes over at the pass shown, or refuses with one line (before the
-    /// controls are bound, or when the replay's gamepad is not connected).
-    /// True when the countdown has begun.
+    /// Takes over at the pass shown, or refuses with one line, printed and
+    /// shown (before the controls are bound, when the replay's gamepad is not
+    /// connected, or where the game left the replay). True when the countdown
+    /// has begun.
     bool takeOver();
     /// Back to the pass taken over at, for another try.
     void tryAgain();
     /// Moves to `pass` and takes over there (as Enter would once it shows).
     void takeOverAt(std::uint64_t pass);
+
+    /// After each pass the frame loop plays live: follows the run taken over
+    /// to its end.
+    void afterLivePass();
+    /// Whether F5 now tries again the wave the player has just died in: live,
+    /// F5 not bound as a control, on the game-over screen of the run taken
+    /// over (not of a run begun since), dead in the wave taken over at, once
+    /// the screen takes a restart.
+    bool offersWaveAgain() const;
 
     /// Whether the viewer plays this frame's passes (watching, or counting
     /// down), rather than the frame loop.
@@ -124,6 +141,7 @@ private:
     ReplayWatch& watched;
     ReplayTimeline moments;
     const Devices& devices;
+    WindowMessage& message;
     Tries tries;
     Stage where = Stage::Watching;
     bool isPaused = false;
@@ -136,4 +154,9 @@ private:
     bool endSaid = false;
     sf::Texture held;
     bool holding = false;
+    /// The run taken over, as far as F5 goes: played on, ended in the wave
+    /// taken over at, or ended elsewhere (or followed by another).
+    enum class TryRun { Playing, DiedInItsWave, Over };
+    TryRun tryRun = TryRun::Over;
+    int tryWave = 0;  ///< the wave taken over at (Game::waveIndex)
 };

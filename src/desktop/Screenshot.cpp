@@ -5,6 +5,7 @@
 #include "GameWindow.h"
 #include "Platform.h"
 #include "UserFiles.h"
+#include "WindowMessage.h"
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Sprite.hpp>
@@ -38,30 +39,30 @@ bool writtenWhole(const std::string& path) {
 }  // namespace
 
 // Into the pictures folder, with one line that says where, or why not.
-void Screenshot::saveAndSay(const sf::Image& image) {
+void Screenshot::saveAndSay(const sf::Image& image, WindowMessage& message) {
     std::string error;
     const std::string path = save(image, UserFiles::picturesFolder(), std::time(nullptr), error);
     if (path.empty())
-        Console::error("Screenshot not saved: " + error);
+        message.error("Screenshot not saved: " + error);
     else
-        Console::result("Screenshot saved: " + Platform::shownPath(path));
+        message.result("Screenshot saved: " + Platform::shownPath(path));
 }
 
-bool Screenshot::take(GameWindow& screen, Game& game) {
+bool Screenshot::take(GameWindow& screen, Game& game, WindowMessage& message) {
     const unsigned scale = scaleFor(screen.renderWindow().getSize(), screen.pictureViewport());
     Screenshot screenshot;
     if (!screenshot.make(scale)) {
-        Console::error("Screenshot not saved: cannot make a picture of " + std::to_string(kWidth * scale) + "x" +
-                       std::to_string(kHeight * scale) + " pixels");
+        message.error("Screenshot not saved: cannot make a picture of " + std::to_string(kWidth * scale) + "x" +
+                      std::to_string(kHeight * scale) + " pixels");
         return false;
     }
     screenshot.drawPass(screen, game);
-    saveAndSay(screenshot.image());
+    saveAndSay(screenshot.image(), message);
     return true;
 }
 
-void Screenshot::takeHeld(const sf::Image& window, const sf::FloatRect& viewport) {
-    saveAndSay(pictureOf(window, viewport));
+void Screenshot::takeHeld(const sf::Image& window, const sf::FloatRect& viewport, WindowMessage& message) {
+    saveAndSay(pictureOf(window, viewport), message);
 }
 
 sf::Image Screenshot::pictureOf(const sf::Image& window, const sf::FloatRect& viewport) {

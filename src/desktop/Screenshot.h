@@ -10,22 +10,27 @@
 
 class Game;
 class GameWindow;
+class WindowMessage;
 
 // The picture of one pass as a PNG in the player's pictures folder: the
 // game's 400x300 at the window's whole-pixel scale, without the bars around
-// it. The pass is drawn into the shot and the shot into the window, so the
-// game is drawn once, as on every pass (drawing takes random numbers).
+// it, nor anything the window shows over the game (the viewer's band, the
+// PRACTICE mark, a message). The pass is drawn into the shot and the shot
+// into the window, so the game is drawn once, as on every pass (drawing
+// takes random numbers). Where the shot went, or why it did not, is said on
+// the terminal and in the window.
 class Screenshot {
 public:
     /// Draws this pass of `game` through a shot, shows the shot in `screen`
-    /// and saves it in UserFiles::picturesFolder(), printing one line that
-    /// says where, or why not. False, having said why and drawn nothing, if no
-    /// shot that large can be made: the caller then draws the pass itself.
-    static bool take(GameWindow& screen, Game& game);
+    /// and saves it in UserFiles::picturesFolder(), saying through `message`
+    /// in one line where, or why not. False, having said why and drawn
+    /// nothing, if no shot that large can be made: the caller then draws the
+    /// pass itself.
+    static bool take(GameWindow& screen, Game& game, WindowMessage& message);
     /// Saves the game's picture out of `window`, a picture of the whole
     /// window whose game covers `viewport` of it, as take() does: a paused
     /// replay's held pass, which cannot be drawn again.
-    static void takeHeld(const sf::Image& window, const sf::FloatRect& viewport);
+    static void takeHeld(const sf::Image& window, const sf::FloatRect& viewport, WindowMessage& message);
     /// The game's part of `window`, at the whole-pixel scale of the window's
     /// picture, each pixel the nearest of the window's.
     static sf::Image pictureOf(const sf::Image& window, const sf::FloatRect& viewport);
@@ -51,7 +56,7 @@ public:
                             std::string& error);
 
 private:
-    static void saveAndSay(const sf::Image& image);
+    static void saveAndSay(const sf::Image& image, WindowMessage& message);
 
     /// The picture the pass is drawn into.
     sf::RenderTexture shot;

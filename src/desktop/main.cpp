@@ -252,7 +252,8 @@ int main(int argc, char** argv) {
     auto watchReplay = [&](const ReplayData& data, const std::string& path, ReplayTimeline moments) {
         sourceName = ReplayFile::sourceNameOf(path);
         watch = std::make_unique<ReplayWatch>(data, comfort);
-        viewer = std::make_unique<ReplayViewer>(*watch, std::move(moments), SystemDevices::instance(), tries);
+        viewer = std::make_unique<ReplayViewer>(*watch, std::move(moments), SystemDevices::instance(),
+                                                session.message, tries);
         session.viewer = viewer.get();
     };
 
@@ -274,7 +275,7 @@ int main(int argc, char** argv) {
 
     // F5 on the game-over screen of the player's own session: the run that
     // just ended, kept as it is, taken over where its last wave began.
-    auto refuseTry = [](const std::string& line) { Console::error(line); };
+    auto refuseTry = [&](const std::string& line) { session.message.error(line); };
     if (game) session.tryWaveAgain = [&] {
         const std::string cannot = "Cannot try the wave again: ";
         if (!recording) return refuseTry(cannot + "this session is not recorded (--no-record).");
@@ -317,7 +318,7 @@ int main(int argc, char** argv) {
     bool verdictSaid = false;
     auto sayVerdict = [&] {
         watch->player().finish(watch->game());
-        Console::result(watch->player().verdict());
+        session.message.result(watch->player().verdict());
         verdictSaid = true;
     };
     session.replayEnded = sayVerdict;

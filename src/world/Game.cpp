@@ -188,7 +188,11 @@ void Game::playerControl() {
         return;
     }
     const bool restartPressed = input.wasPressed(Shoot) || input.wasPressed(Jump);
-    if (restartPressed && player->onGround && deathTimer == 0) newRun();
+    if (restartPressed && acceptsRestart()) newRun();
+}
+
+bool Game::acceptsRestart() const {
+    return player && player->dead && player->onGround && deathTimer == 0;
 }
 
 // Any call into an entity may append to the list, so it is walked by index

@@ -146,6 +146,9 @@ public:
     static std::string gameOverCaption(int waveIndex);
     /// Top-left of the game-over texts: the quarter of the arena away from the player.
     sf::Vector2f gameOverTextPosition() const;
+    /// Whether the game-over screen takes Shoot or Jump as a restart now: the
+    /// player is dead and on the ground, and the darkness has closed in.
+    bool acceptsRestart() const;
     /// 500, plus 100 per heart above the starting health (minus per heart below).
     int finalScore() const;
     /// The run's time in whole seconds.

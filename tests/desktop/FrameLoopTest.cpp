@@ -71,8 +71,8 @@ TEST(FrameLoop, AWatchedReplaySaysOnceThatItHasEnded) {
     GameWindow screen(window, noIcon);
     const FakeDevices devices;
     ReplayWatch watch(data, {});
-    ReplayViewer viewer(watch, ReplayTimeline{}, devices, {});
     FrameLoop::Session session;
+    ReplayViewer viewer(watch, ReplayTimeline{}, devices, session.message, {});
     session.viewer = &viewer;
     session.unpaced = true;
     int endings = 0, framesAfterTheEnd = 0;

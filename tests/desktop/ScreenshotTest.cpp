@@ -1,11 +1,18 @@
 #include "FileSizeLimit.h"
+#include "FrameLoop.h"
 #include "Game.h"
+#include "GameTestSupport.h"
 #include "GameWindow.h"
 #include "Level.h"
+#include "PracticeMark.h"
 #include "Random.h"
+#include "ReplayHarness.h"
 #include "ScopedEnvironment.h"
 #include "ScratchFolder.h"
 #include "Screenshot.h"
+#include "ViewerWindow.h"
+#include "WindowMessage.h"
+#include "WindowPicture.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -20,9 +27,15 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, Status...) clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -88,6 +101,34 @@ sf::Image noise(unsigned width, unsigned height) {
         }
     return image;
 }
+
+// Sends `window` a press of F12 as the X server sends a real one: the window
+// library reads it among the window's events, as the frame loop polls them.
+void pressF12(sf::WindowHandle window) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, XK_F12);
+    XSendEvent(display, window, True, KeyPressMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+const std::string kSaved = "Screenshot saved: ";
+
+// What a frame loop showed when F12 was pressed over a message: the window
+// as it was drawn on the shot's frame, the shot, and what the window drew
+// over the game there, in window pixels.
+struct ShotOverAMessage {
+    sf::Image window, shot;
+    std::vector<sf::IntRect> over;
+};
 
 }  // namespace
 
@@ -248,4 +289,125 @@ TEST(Screenshot, AFailedSaveSaysWhyAndLeavesNothing) {
     }
     EXPECT_EQ(contentsOf(blocker), "not a folder");
     EXPECT_TRUE(scratch.entries(folder).empty()) << "a file left after the disk was full";
+}
+
+// F12 through the frame loop while the window shows a message: in a session
+// of the player's own, in a try at a replay (its PRACTICE mark too), and
+// over a watched replay's held picture (its band too). The shot is the
+// game's picture alone: the window's pixels are the shot's everywhere but
+// where the window drew over the game, and there nearly all differ.
+TEST(Screenshot, HoldsTheGameAloneNotWhatTheWindowShowsOverIt) {
+    ScratchFolder scratch;
+    ScopedEnvironment env;
+    env.set("HOME", scratch.path.c_str());
+    env.set("XDG_CONFIG_HOME", (scratch.path + "/config").c_str());
+    const ReplayData victory = committedReplay("victory");
+    const FakeDevices noPads;
+    BotDevices bot;
+
+    // Runs `session`'s loop in `window`: a message on the first frame
+    // `ready` holds, F12 on the frame after, until the shot is said.
+    const auto shotOver = [&](sf::RenderWindow& window, FrameLoop::Session& session, GameWindow& screen,
+                              Game* game, const std::function<bool()>& ready) {
+        ShotOverAMessage seen;
+        int frame = 0, messageAt = 0;
+        std::string path;
+        session.frameDrawn = [&] {
+            const std::string& text = session.message.text();
+            if (path.empty() && text.rfind(kSaved, 0) == 0) {
+                path = text.substr(kSaved.size());
+                seen.window = windowPicture(window);
+            }
+        };
+        session.frameShown = [&] {
+            ++frame;
+            if (messageAt == 0 && ready()) {
+                messageAt = frame;
+                session.message.show("Cannot try the wave again: no wave began in this run.");
+            }
+            if (messageAt != 0 && frame == messageAt + 1) pressF12(window.getSystemHandle());
+            if (!path.empty() || frame > 5000) window.close();
+        };
+        FrameLoop::run(screen, game, session);
+        EXPECT_FALSE(path.empty()) << "no screenshot said";
+        EXPECT_TRUE(seen.shot.loadFromFile(path)) << path;
+        const std::size_t lines = WindowMessage::linesOf(kSaved + path, *Assets::getDefaultFont(),
+                                                         WindowMessage::kTextWidth).size();
+        seen.over.push_back(scaledToWindow(WindowMessage::stripArea(lines), window.getSize()));
+        return seen;
+    };
+
+    struct Case {
+        const char* what;
+        std::function<ShotOverAMessage()> shoot;
+    };
+    const std::vector<Case> cases = {
+        {"a session of the player's own",
+         [&] {
+             sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Quillmarsh");
+             const sf::Image noIcon;
+             GameWindow screen(window, noIcon);
+             FakeDevices keys;
+             Game game;
+             skipTitle(game, keys);
+             FrameLoop::Session session;
+             session.unpaced = true;
+             return shotOver(window, session, screen, &game, [] { return true; });
+         }},
+        {"a try, live",
+         [&] {
+             ReplayViewer::Tries hooks;
+             ViewerWindow* viewing = nullptr;
+             hooks.begin = [&](std::uint64_t) {
+                 viewing->watch.game().input.devices = &bot;
+                 return true;
+             };
+             ViewerWindow viewer(victory, noPads, hooks);
+             viewing = &viewer;
+             viewer.viewer.takeOverAt(viewer.viewer.timeline().waveStarts.at(0).pass);
+             ShotOverAMessage seen = shotOver(viewer.window, viewer.session, viewer.screen, nullptr,
+                                              [&] { return viewer.viewer.stage() == ReplayViewer::Stage::Live; });
+             EXPECT_TRUE(showsPracticeMark(seen.window)) << "no mark in the window";
+             seen.over.push_back(scaledToWindow(PracticeMark::plateArea(), seen.window.getSize()));
+             return seen;
+         }},
+        {"a watched replay's held picture",
+         [&] {
+             ViewerWindow viewer(victory, noPads);
+             viewer.viewer.moveTo(viewer.viewer.timeline().waveStarts.at(0).pass);
+             viewer.viewer.onKeyPressed([] {
+                 sf::Event::KeyEvent space{};
+                 space.code = sf::Keyboard::Space;
+                 return space;
+             }());
+             ShotOverAMessage seen = shotOver(viewer.window, viewer.session, viewer.screen, nullptr,
+                                              [&] { return viewer.viewer.holdsPicture(); });
+             // The viewer's band, along the bottom while paused.
+             seen.over.push_back(scaledToWindow(sf::FloatRect(0, 272, 400, 28), seen.window.getSize()));
+             return seen;
+         }},
+    };
+    for (const Case& c : cases) {
+        const ShotOverAMessage seen = c.shoot();
+        ASSERT_EQ(seen.shot.getSize(), sf::Vector2u(800, 600)) << c.what;
+        ASSERT_EQ(seen.window.getSize(), sf::Vector2u(800, 600)) << c.what;
+        int outsideDiffering = 0;
+        std::vector<int> inside(seen.over.size()), insideDiffering(seen.over.size());
+        for (unsigned y = 0; y < 600; ++y)
+            for (unsigned x = 0; x < 800; ++x) {
+                const bool differs = seen.window.getPixel(x, y) != seen.shot.getPixel(x, y);
+                bool over = false;
+                for (std::size_t i = 0; i < seen.over.size(); ++i) {
+                    if (!seen.over[i].contains(static_cast<int>(x), static_cast<int>(y))) continue;
+                    over = true;
+                    ++inside[i];
+                    insideDiffering[i] += differs;
+                }
+                if (!over) outsideDiffering += differs;
+            }
+        EXPECT_EQ(outsideDiffering, 0) << c.what << ": the shot is not the pass the window shows";
+        for (std::size_t i = 0; i < seen.over.size(); ++i)
+            EXPECT_GT(insideDiffering[i], inside[i] * 9 / 10)
+                << c.what << ": the shot holds what the window drew over the game, area " << i;
+    }
 }

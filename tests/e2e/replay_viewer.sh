@@ -167,6 +167,9 @@ png=$(sed -n 's/^Screenshot saved: //p' "$work/out.txt")
 [ "$(differing "${png}[800x540+0+0]" "$work/still.png[800x540+0+0]")" = 0 ] || fail "the screenshot is not the held picture"
 ! bar_shown "$png" || fail "the screenshot shows the band"
 [ "$(differing "${png}[800x56+0+544]" "$work/still.png[800x56+0+544]")" != 0 ] || fail "the window shows no band over the screenshot's bottom"
+# The line about it is up in the window for a few seconds: the steps below
+# compare pictures, so they wait until it has gone.
+within "$patience" message_gone || fail "the screenshot's line stayed up in the window"
 cp "$work/still.png" "$work/paused.png"
 moves_picture period step_forward
 moves_picture comma step_back
@@ -179,6 +182,7 @@ xdotool key Return
 within "$patience" grep -qxF "quillmarsh: Take over refused: the replay's controls are not bound yet at this pass." "$work/err.txt" ||
   { cat "$work/err.txt"; fail "Enter on the title: no refusal"; }
 window_named "Quillmarsh replay" || fail "the refused takeover changed the title"
+within "$patience" message_gone || fail "the refusal stayed up in the window"
 moves_picture space resumed
 within "$patience" changed_from "$work/resumed.png" || fail "the resumed picture did not move on"
 within "$patience" band_gone || fail "the band stayed after resuming"

@@ -25,14 +25,15 @@ png_pixel() {
   /usr/bin/convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
 }
 
-# The game's lines about screenshots: those saved, on its standard output,
-# then those not saved, on its standard error (without the program's name).
+# The game's lines about screenshots: those saved on its standard output,
+# then those not saved on its standard error (after the program's name).
 shot_lines() {
-  grep '^Screenshot' "$work/out.txt" || true
-  sed -n 's/^quillmarsh: \(Screenshot\)/\1/p' "$work/err.txt"
+  grep '^Screenshot saved: ' "$work/out.txt" || true
+  sed -n 's/^quillmarsh: \(Screenshot not saved: \)/\1/p' "$work/err.txt"
 }
 # Presses F12 and waits for the game's line about it, the $1-th of
-# shot_lines; sets `said` to that line.
+# shot_lines (a shot not saved is only ever the last one taken); sets `said`
+# to that line.
 take_shot() {
   xdotool key F12
   within "$patience" shot_said "$1" || fail "no line about screenshot $1 after F12"
@@ -100,7 +101,7 @@ rm "$pictures"
 mv "$work/kept" "$pictures"
 hold d 0.4
 close_and_check "after screenshots in play"
-[ "$(shot_lines | wc -l)" -eq 4 ] || { shot_lines; fail "not four lines about screenshots"; }
+[ "$(shot_lines | grep -c .)" -eq 4 ] || { cat "$work/out.txt" "$work/err.txt"; fail "not four lines about screenshots"; }
 [ -z "$(find "$HOME" -name '*.partial-*')" ] || fail "a temporary file was left: $(find "$HOME" -name '*.partial-*')"
 echo "in play: $(shot_count) shots, 800x600 twice and 1200x900; unmakeable folder: $said"
 
@@ -137,7 +138,7 @@ done
 xdotool keyup Tab
 close_and_check "after watching with screenshots"
 saved=$(grep -c '^Screenshot saved: ' "$work/out.txt")
-[ "$saved" -eq "$(shot_lines | wc -l)" ] || fail "a screenshot not saved while watching"
+[ "$saved" -eq "$(shot_lines | grep -c .)" ] || fail "a screenshot not saved while watching"
 echo "watched: $saved shots; $(grep '^replay verified' "$work/out.txt")"
 
 # 4. F12 bound as Jump: holding it on the title binds it, pressing it in the

@@ -333,6 +333,14 @@ banner_shown() {
 }
 banner_gone() { ! banner_shown; }
 
+# The game's message strip along the top of the picture (a refusal, a
+# verdict, a screenshot said in the window): over the stone in the top left
+# corner of the title's and the arena's picture, window pixel (2, 2) of an
+# 800x600 window is darker than stone while a line is up. Each takes a fresh
+# screenshot.
+message_shown() { snap message && [ "$(px 2 2)" != "$stone" ]; }
+message_gone() { snap message && [ "$(px 2 2)" = "$stone" ]; }
+
 # Starts a stand-in display (tests/e2e/lib/resetting_display.py) that forwards
 # its clients to this script's display, and sets `stand_in` (its number) and
 # `stand_in_pid`; it is stopped at exit.
