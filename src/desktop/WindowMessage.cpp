@@ -115,7 +115,15 @@ std::vector<sf::String> WindowMessage::linesOf(const std::string& text, const sf
         lines.push_back(withoutTrailingBlanks(line));
         line.clear();
     };
-    for (sf::String piece : piecesOf(sf::String::fromUtf8(text.begin(), text.end()))) {
+    // The lines name paths and files the game did not write: each line as
+    // the font can draw it, the line breaks kept.
+    std::string drawable;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        drawable += Assets::drawableText(text.substr(begin, end - begin)) + (end < text.size() ? "\n" : "");
+        begin = end + 1;
+    }
+    for (sf::String piece : piecesOf(sf::String::fromUtf8(drawable.begin(), drawable.end()))) {
         const bool breaks = piece[piece.getSize() - 1] == U'\n';
         if (breaks) piece.erase(piece.getSize() - 1);
         if (!fits(line + piece) && hasInk()) endLine();

@@ -95,6 +95,8 @@ TEST(WindowMessage, LinesBreakAtBlanksAndSlashesAndAreCutPastThree) {
         {"past three lines, cut", "aaaaaaaa bbbbbbbb dddddddd eeee", {"aaaaaaaa", "bbbbbbbb", "ddddddd..."}},
         {"past three lines, whole", "aaaa bbbb dddd eeee hhhh", {"aaaa bbbb", "dddd eeee", "hhhh"}},
         {"four lines", "aaaa bbbb dddd eeee hhhh kkkk nnnn", {"aaaa bbbb", "dddd eeee", "hhhh kk..."}},
+        // A folder's name the font cannot draw still shows where each character is.
+        {"a character outside the font", "a\xc3\xa9" "b\tc\nd", {"a?b?c", "d"}},
     };
     const sf::Font& font = *Assets::getDefaultFont();
     ASSERT_EQ(widthOf("aaaaaaaa"), 40.f) << "the font's letters are not 5 pixels wide";
