@@ -9,6 +9,7 @@
 
 #include "FrameLoop.h"
 #include "Game.h"
+#include "Heard.h"
 #include "LiveRecording.h"
 #include "Player.h"
 #include "RecordingJournal.h"
@@ -171,20 +172,6 @@ std::string playATry(const std::string& folder, std::uint64_t at, int passes, bo
     }
     return attempt.replayPath();
 }
-
-// Keeps what a process wrote to its standard error; any text will do.
-class Heard : public ::testing::MatcherInterface<const std::string&> {
-public:
-    explicit Heard(std::string& said) : said(said) {}
-    bool MatchAndExplain(const std::string& text, ::testing::MatchResultListener*) const override {
-        said = text;
-        return true;
-    }
-    void DescribeTo(std::ostream* out) const override { *out << "any text"; }
-
-private:
-    std::string& said;
-};
 
 class RememberedAtSave : public ::testing::Test {
 protected:

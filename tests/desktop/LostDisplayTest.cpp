@@ -4,6 +4,7 @@
 // the session must be kept with that pass in it.
 #include "FrameLoop.h"
 #include "GameWindow.h"
+#include "Heard.h"
 #include "ReplayHarness.h"
 #include "Shutdown.h"
 
@@ -84,20 +85,6 @@ private:
     FrameLoop::run(screen, &game, session);
     std::_Exit(2);  // the loop ended without the display being lost
 }
-
-// Keeps what the process wrote to standard error; any text will do.
-class Heard : public ::testing::MatcherInterface<const std::string&> {
-public:
-    explicit Heard(std::string& said) : said(said) {}
-    bool MatchAndExplain(const std::string& text, ::testing::MatchResultListener*) const override {
-        said = text;
-        return true;
-    }
-    void DescribeTo(std::ostream* out) const override { *out << "any text"; }
-
-private:
-    std::string& said;
-};
 
 }  // namespace
 
