@@ -359,8 +359,9 @@ void ReplayViewer::drawPlace(sf::RenderTarget& window, const sf::FloatRect& view
     fill(window, 0, 272, 400, 28, sf::Color(0, 0, 0, 190));
     const int wave = waveShown();
     const std::string waveText = wave == 0 ? "before wave 1" : Records::stageName(wave, false);
-    write(window, std::string(isPaused ? "Paused  " : "") + PlayTime::clock(PlayTime::secondsOf(passShown(), speed)) + " / " +
-                      PlayTime::clock(PlayTime::secondsOf(length, speed)) + "   " + waveText,
+    const std::string place = PlayTime::clock(PlayTime::secondsOf(passShown(), speed)) + " / " +
+                              PlayTime::clock(PlayTime::secondsOf(length, speed));
+    write(window, std::string(isPaused ? "Paused  " : "") + place + "   " + waveText,
           8, 275, sf::Color::White);
     const float left = 8, width = 384, top = 288;
     fill(window, left, top, width, 4, sf::Color(90, 90, 90));

@@ -36,8 +36,8 @@ std::uint64_t passesIn(double seconds, int speedPercent) {
 std::uint64_t firstPassAt(std::int64_t microseconds, int speedPercent) {
     if (microseconds <= 0) return 0;
     const std::uint64_t scaled = static_cast<std::uint64_t>(microseconds) * 60u * static_cast<std::uint64_t>(speedPercent);
-    const std::uint64_t perPass = 1000000u * GameSpeed::full;
-    return (scaled + perPass - 1) / perPass;
+    const std::uint64_t microsecondsAtFull = 1000000u * GameSpeed::full;
+    return (scaled + microsecondsAtFull - 1) / microsecondsAtFull;
 }
 
 std::uint64_t passShownAt(std::int64_t microseconds, int speedPercent) {

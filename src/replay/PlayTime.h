@@ -20,7 +20,8 @@ std::uint64_t passesIn(double seconds, int speedPercent);
 std::uint64_t firstPassAt(std::int64_t microseconds, int speedPercent);
 /// The pass, numbered from 1 as ReplayTimeline numbers them, that a replay
 /// shows at `microseconds` of its own time: the first pass of a video
-/// exported --from then, so that --take-over and --from agree.
+/// exported --from then, so that --take-over and --from agree. Past the
+/// replay's length when the time is after its end.
 std::uint64_t passShownAt(std::int64_t microseconds, int speedPercent);
 /// `seconds` in whole seconds: "8:47", "1:02:03" past an hour; "0:00" below 0.
 std::string clock(double seconds);
