@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
 #include "GameSpeed.h"
-#include "VideoExport.h"
 
 #include <initializer_list>
 #include <utility>
@@ -106,11 +105,6 @@ std::int64_t timeOf(const std::string& when) {
         for (std::size_t i = fraction.size(); i < 6; ++i) micro *= 10;
     }
     return seconds * 1000000 + micro;
-}
-
-std::uint64_t passShownAt(std::int64_t microseconds, int speedPercent) {
-    // The video's passes are counted from 0.
-    return VideoExport::firstPassAt(microseconds, speedPercent) + 1;
 }
 
 Options parse(int argc, const char* const* argv) {

@@ -91,11 +91,6 @@ struct Options {
 
 /// WHEN read as a time: microseconds, or -1 for anything that is not one.
 std::int64_t timeOf(const std::string& when);
-/// The pass, numbered from 1 as ReplayTimeline numbers them, that a replay
-/// played at `speedPercent` shows at `microseconds` of its own time: the first
-/// pass of a video exported --from then, so that --take-over and --from
-/// agree. Past the replay's length when WHEN is after its end.
-std::uint64_t passShownAt(std::int64_t microseconds, int speedPercent);
 /// The word --export-video takes for the player's videos folder.
 extern const char* const kVideosFolderWord;
 

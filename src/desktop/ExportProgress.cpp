@@ -1,5 +1,7 @@
 #include "ExportProgress.h"
 
+#include "PlayTime.h"
+
 #include <algorithm>
 
 ExportProgress::ExportProgress(std::uint64_t passes, double passesPerSecond, bool terminal, std::FILE* out)
@@ -21,16 +23,6 @@ std::string ExportProgress::bar() const {
     return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]";
 }
 
-std::string ExportProgress::clock(double seconds) {
-    const long whole = seconds > 0 ? static_cast<long>(seconds) : 0;
-    char text[32];
-    if (whole >= 3600)
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
-    else
-        std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-    return text;
-}
-
 std::string ExportProgress::line() const {
     const double elapsed = secondsSinceStart();
     const double playedSeconds = static_cast<double>(played) / passesPerSecond;
@@ -43,7 +35,7 @@ std::string ExportProgress::line() const {
         const double speed = playedSeconds / elapsed;
         const double left = static_cast<double>(passes - played) / passesPerSecond / speed;
         std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                      "  %.1fx real time  %s left", speed, clock(left).c_str());
+                      "  %.1fx real time  %s left", speed, PlayTime::clock(left).c_str());
     }
     return text;
 }

@@ -34,9 +34,6 @@ public:
     /// The bar as it stands: "[############..................]" at 13300/31647.
     std::string bar() const;
 
-    /// Seconds as "m:ss" (or "h:mm:ss" from an hour), rounded down.
-    static std::string clock(double seconds);
-
 private:
     using Clock = std::chrono::steady_clock;
 

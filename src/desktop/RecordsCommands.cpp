@@ -3,6 +3,7 @@
 #include "Assets.h"
 #include "Console.h"
 #include "Platform.h"
+#include "PlayTime.h"
 #include "Records.h"
 #include "RecordsFile.h"
 #include "ReplayChecks.h"
@@ -54,8 +55,7 @@ void drawProgressBar(std::size_t done, std::size_t total, std::uint64_t passesDo
     std::string bar = "[" + std::string(filled, '#') + std::string(width - filled, '-') + count;
     if (passesDone > 0 && passesDone < passesTotal) {
         const long left = static_cast<long>(seconds * (passesTotal - passesDone) / passesDone + 0.5);
-        bar += ", about " + std::to_string(left / 60) + ":" + (left % 60 < 10 ? "0" : "") +
-               std::to_string(left % 60) + " left";
+        bar += ", about " + PlayTime::clock(static_cast<double>(left)) + " left";
     }
     std::printf("\r\033[K%s", bar.c_str());
     std::fflush(stdout);

@@ -2,8 +2,8 @@
 
 #include "Assets.h"
 #include "Console.h"
-#include "ExportProgress.h"
 #include "Platform.h"
+#include "PlayTime.h"
 #include "Records.h"
 #include "ReplayChecks.h"
 #include "ReplayFactsFile.h"
@@ -42,7 +42,7 @@ std::vector<std::string> rowOf(const ReplayList::Entry& entry, const ReplayFacts
     }
     std::string joined;
     for (const std::string& note : notes) joined += (joined.empty() ? "" : "; ") + note;
-    return {entry.name, ReplayList::dateOf(entry.name), ExportProgress::clock(entry.seconds()), stage,
+    return {entry.name, ReplayList::dateOf(entry.name), PlayTime::clock(entry.seconds()), stage,
             std::to_string(entry.speedPercent) + " %", joined};
 }
 

@@ -6,6 +6,7 @@
 #include "Game.h"
 #include "GameWindow.h"
 #include "Input.h"
+#include "PlayTime.h"
 #include "Player.h"
 #include "Records.h"
 #include "ReplayPlayer.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -329,7 +329,7 @@ sf::Image ReplayViewer::heldPicture() const { return held.copyToImage(); }
 std::uint64_t ReplayViewer::passShown() const { return watched.player().pass(); }
 
 std::uint64_t ReplayViewer::passesFor(double seconds) const {
-    return static_cast<std::uint64_t>(std::llround(seconds / watched.secondsPerPass()));
+    return PlayTime::passesIn(seconds, watched.data().speedPercent);
 }
 
 int ReplayViewer::waveShown() const {
@@ -354,13 +354,14 @@ void ReplayViewer::drawPlace(sf::RenderTarget& window, const sf::FloatRect& view
         fill(window, 50, 152, 300.f * countdown / kCountdownFrames, 4, sf::Color(0, 255, 255));
         return;
     }
-    const double perPass = watched.secondsPerPass();
     const std::uint64_t length = std::max<std::uint64_t>(watched.data().passCount(), 1);
+    const int speed = watched.data().speedPercent;
     fill(window, 0, 272, 400, 28, sf::Color(0, 0, 0, 190));
     const int wave = waveShown();
     const std::string waveText = wave == 0 ? "before wave 1" : Records::stageName(wave, false);
-    write(window, std::string(isPaused ? "Paused  " : "") + clock(passShown() * perPass) + " / " +
-                      clock(static_cast<double>(length) * perPass) + "   " + waveText,
+    const std::string place = PlayTime::clock(PlayTime::secondsOf(passShown(), speed)) + " / " +
+                              PlayTime::clock(PlayTime::secondsOf(length, speed));
+    write(window, std::string(isPaused ? "Paused  " : "") + place + "   " + waveText,
           8, 275, sf::Color::White);
     const float left = 8, width = 384, top = 288;
     fill(window, left, top, width, 4, sf::Color(90, 90, 90));
@@ -385,9 +386,3 @@ std::string ReplayViewer::controlsCaption(const Input& input) {
     return caption;
 }
 
-std::string ReplayViewer::clock(double seconds) {
-    const long whole = std::max(0L, static_cast<long>(seconds));
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-    return text;
-}

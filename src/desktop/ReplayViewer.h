@@ -126,8 +126,6 @@ public:
     /// binds, named, in UTF-8; the gamepad's buttons and axes as "button 3",
     /// "axis X+".
     static std::string controlsCaption(const Input& input);
-    /// A time of the replay as the viewer shows it: "1:05", "12:00".
-    static std::string clock(double seconds);
 
 private:
     bool ended() const;

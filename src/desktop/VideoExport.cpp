@@ -8,6 +8,7 @@
 #include "Game.h"
 #include "GameWindow.h"
 #include "Platform.h"
+#include "PlayTime.h"
 #include "Random.h"
 #include "ReplayFile.h"
 #include "ReplayPlayer.h"
@@ -161,17 +162,11 @@ int stoppedStatus() {
 
 }  // namespace
 
-std::uint64_t firstPassAt(std::int64_t microseconds, int speedPercent) {
-    if (microseconds <= 0) return 0;
-    const std::uint64_t scaled = static_cast<std::uint64_t>(microseconds) * 60u * static_cast<std::uint64_t>(speedPercent);
-    return (scaled + 100000000u - 1) / 100000000u;
-}
-
 Segment segmentOf(std::int64_t fromMicroseconds, std::optional<std::int64_t> toMicroseconds,
                   std::uint64_t passCount, int speedPercent) {
     Segment segment;
-    segment.first = std::min(firstPassAt(fromMicroseconds, speedPercent), passCount);
-    segment.end = toMicroseconds ? std::min(firstPassAt(*toMicroseconds, speedPercent), passCount) : passCount;
+    segment.first = std::min(PlayTime::firstPassAt(fromMicroseconds, speedPercent), passCount);
+    segment.end = toMicroseconds ? std::min(PlayTime::firstPassAt(*toMicroseconds, speedPercent), passCount) : passCount;
     segment.end = std::max(segment.end, segment.first);
     return segment;
 }
@@ -202,11 +197,11 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
         return 2;
     }
     const int speed = replay.speedPercent;
-    const double passesPerSecond = 60.0 * speed / 100;
+    const double passesPerSecond = PlayTime::passesPerSecond(speed);
     const std::uint64_t passCount = replay.passCount();
     const Segment segment = segmentOf(options.fromMicroseconds, options.toMicroseconds, passCount, speed);
     if (segment.first == segment.end) {
-        Console::error("the replay is " + ExportProgress::clock(static_cast<double>(passCount) / passesPerSecond) +
+        Console::error("the replay is " + PlayTime::clock(PlayTime::secondsOf(passCount, speed)) +
                        " long: no pass of it is at or after --from and before --to");
         return 2;
     }
@@ -267,7 +262,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
 
     VideoEncoding::Stream stream;
     stream.scale = options.videoScale;
-    stream.framesPerSecondNum = 60 * speed / 100;  // speeds go by tens: a whole number
+    stream.framesPerSecondNum = static_cast<int>(PlayTime::passesPerSecond(speed));  // whole at every speed
     stream.framesPerSecondDen = 1;
     stream.sampleRate = SoundMix::sampleRate;
     sf::RenderTexture picture;
@@ -326,7 +321,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     if (status == 0) {
         const std::string shown = Platform::shownPath(output);
         Console::result("Video saved: " + shown + " (" + std::to_string(framesDone) + " frames, " +
-                        ExportProgress::clock(static_cast<double>(framesDone) / passesPerSecond) + ")");
+                        PlayTime::clock(PlayTime::secondsOf(framesDone, speed)) + ")");
         // Started from the desktop, with no terminal to read the line above,
         // the player reads where the file went in the window, until a key or
         // closing it.

@@ -30,9 +30,6 @@ struct Segment {
     std::uint64_t end = 0;
 };
 
-/// The first pass (from 0) whose time is at least `microseconds` in a replay
-/// played at `speedPercent`: pass n begins at n / (60 * P / 100) seconds.
-std::uint64_t firstPassAt(std::int64_t microseconds, int speedPercent);
 /// The segment --from and --to choose of `passCount` passes; --to past the
 /// end means the end. Empty (first == end) when no pass falls within.
 Segment segmentOf(std::int64_t fromMicroseconds, std::optional<std::int64_t> toMicroseconds,

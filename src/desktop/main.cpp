@@ -4,6 +4,7 @@
 #include "FrameLoop.h"
 #include "LiveRecording.h"
 #include "Platform.h"
+#include "PlayTime.h"
 #include "Practice.h"
 #include "Game.h"
 #include "GameSpeed.h"
@@ -31,7 +32,6 @@
 #include <SFML/Graphics/Texture.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -95,26 +95,17 @@ int verifyReplays(std::vector<std::string> files) {
     return worst;
 }
 
-// A time of a replay to the tenth of a second: "8:47.4".
-std::string clockTenths(double seconds) {
-    const double tenths = std::floor(seconds * 10) / 10;
-    const long minutes = static_cast<long>(tenths / 60);
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%04.1f", minutes, tenths - 60.0 * minutes);
-    return text;
-}
-
 // Where a takeover asked for on the command line begins, found before the
 // window opens: the pass, or 0 with the one line that says why not.
 std::uint64_t takeoverPassOf(const CommandLine::Options& options, const ReplayData& replay,
                              const ReplayTimeline& timeline, std::uint64_t chosen) {
     std::uint64_t pass = chosen;
     if (options.takeOverMicroseconds) {
-        pass = CommandLine::passShownAt(*options.takeOverMicroseconds, replay.speedPercent);
+        pass = PlayTime::passShownAt(*options.takeOverMicroseconds, replay.speedPercent);
         if (pass > timeline.passes) {
-            Console::error("Cannot take over at " + clockTenths(*options.takeOverMicroseconds / 1e6) +
+            Console::error("Cannot take over at " + PlayTime::clockTenths(*options.takeOverMicroseconds / 1e6) +
                            ": the replay is only " +
-                           clockTenths(timeline.passes * 100.0 / (60.0 * replay.speedPercent)) + " long.");
+                           PlayTime::clockTenths(PlayTime::secondsOf(timeline.passes, replay.speedPercent)) + " long.");
             return 0;
         }
     }

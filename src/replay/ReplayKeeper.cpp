@@ -1,6 +1,7 @@
 #include "ReplayKeeper.h"
 
 #include "Console.h"
+#include "PlayTime.h"
 #include "Platform.h"
 #include "RecordingJournal.h"
 #include "Records.h"
@@ -30,12 +31,6 @@ std::vector<std::string> recordingsIn(const std::string& folder) {
                 names.end());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string playTime(std::uint64_t passes, int speedPercent) {
-    const std::uint64_t seconds = passes * 100 / (60 * static_cast<std::uint64_t>(speedPercent));
-    return std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") +
-           std::to_string(seconds % 60);
 }
 
 // A save of the replay at `replayPath` cut short leaves its temporary file
@@ -126,7 +121,7 @@ bool takeIn(const std::string& folder, const std::string& path, const std::strin
                             " that the records missed");
     } else {
         const std::string kept = Platform::shownPath(replayPath) + ", " + std::to_string(passes) + " passes (" +
-                                 playTime(passes, contents.speedPercent) + " of play)";
+                                 PlayTime::clock(PlayTime::secondsOf(passes, contents.speedPercent)) + " of play)";
         if (contents.sessionOver)  // over, but its replay was never saved whole (a full disk at the end)
             Console::result("Recovered a session's replay from its recording: " + kept + takenOver);
         else

@@ -1,12 +1,13 @@
 #include "ReplayList.h"
 
+#include "PlayTime.h"
 #include "ReplayStore.h"
 
 #include <algorithm>
 
 namespace ReplayList {
 
-double Entry::seconds() const { return static_cast<double>(passes) * 100 / (60.0 * speedPercent); }
+double Entry::seconds() const { return PlayTime::secondsOf(passes, speedPercent); }
 
 std::vector<Entry> read(const std::string& folder) {
     std::vector<std::string> names = ReplayStore::list(folder);

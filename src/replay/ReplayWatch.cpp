@@ -2,6 +2,7 @@
 
 #include "Assets.h"
 #include "Game.h"
+#include "PlayTime.h"
 #include "Random.h"
 #include "ReplayPlayer.h"
 #include "ReplayReport.h"
@@ -54,4 +55,4 @@ void ReplayWatch::moveTo(std::uint64_t next) {
 
 std::uint64_t ReplayWatch::nextPass() const { return playback->pass() + 1; }
 
-double ReplayWatch::secondsPerPass() const { return 100.0 / (60.0 * replay.speedPercent); }
+double ReplayWatch::secondsPerPass() const { return PlayTime::secondsOf(1, replay.speedPercent); }

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "PlayTime.h"
 #include "VideoExport.h"
 
 #include <gtest/gtest.h>
@@ -398,7 +399,7 @@ TEST(CommandLine, TakeOverAndFromMeanTheSamePass) {
         SCOPED_TRACE(std::string(c.when) + " at " + std::to_string(c.speed) + " %");
         const Options options = parseWords({"--replay", "a.qmr", "--take-over", c.when});
         ASSERT_TRUE(options.takeOverMicroseconds.has_value()) << options.error;
-        const std::uint64_t pass = CommandLine::passShownAt(*options.takeOverMicroseconds, c.speed);
+        const std::uint64_t pass = PlayTime::passShownAt(*options.takeOverMicroseconds, c.speed);
         EXPECT_EQ(pass, c.pass);
         const Options video = parseWords({"--replay", "a.qmr", "--export-video", "a.mp4", "--from", c.when});
         ASSERT_TRUE(video.error.empty()) << video.error;

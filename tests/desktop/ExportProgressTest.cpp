@@ -87,11 +87,4 @@ TEST(ExportProgress, OnATerminalRedrawsOneBarFromEmptyToFullAndEndsItsLine) {
     EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line, redrawn in place";
 }
 
-TEST(ExportProgress, TellsTimeAsAClock) {
-    struct Case { double seconds; const char* shown; };
-    for (const Case c : {Case{0, "0:00"}, Case{59.9, "0:59"}, Case{61, "1:01"}, Case{527.45, "8:47"},
-                         Case{3661, "1:01:01"}, Case{-3, "0:00"}})
-        EXPECT_EQ(ExportProgress::clock(c.seconds), c.shown) << c.seconds;
-}
-
 }  // namespace
