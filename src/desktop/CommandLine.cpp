@@ -91,11 +91,22 @@ std::int64_t timeOf(const std::string& when) {
     if (colon == std::string::npos) {
         seconds = digitsOf(whole, 7);
     } else {
-        const std::int64_t minutes = digitsOf(whole.substr(0, colon), 5);
-        const std::int64_t secondsOfMinute = digitsOf(whole.substr(colon + 1), 2);
-        if (minutes < 0 || secondsOfMinute < 0 || secondsOfMinute >= 60 || colon + 3 != whole.size())
+        // Past an hour the game shows hours first (1:02:03): read back as shown.
+        std::int64_t hours = 0;
+        std::size_t minutesAt = 0;
+        const std::size_t second = whole.find(':', colon + 1);
+        if (second != std::string::npos) {
+            hours = digitsOf(whole.substr(0, colon), 3);
+            minutesAt = colon + 1;
+            if (hours < 0 || second != colon + 3) return -1;
+        }
+        const std::size_t minutesEnd = second != std::string::npos ? second : colon;
+        const std::int64_t minutes = digitsOf(whole.substr(minutesAt, minutesEnd - minutesAt), 5);
+        const std::int64_t secondsOfMinute = digitsOf(whole.substr(minutesEnd + 1), 2);
+        if (minutes < 0 || secondsOfMinute < 0 || secondsOfMinute >= 60 || minutesEnd + 3 != whole.size() ||
+            (second != std::string::npos && minutes >= 60))
             return -1;
-        seconds = minutes * 60 + secondsOfMinute;
+        seconds = (hours * 60 + minutes) * 60 + secondsOfMinute;
     }
     if (seconds < 0) return -1;
     std::int64_t micro = 0;

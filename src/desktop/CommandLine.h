@@ -27,7 +27,8 @@
 //   folder of the player's videos folder (a file so named has no extension
 //   and could not be a video). --from, --to, --scale and --overwrite go only
 //   with it. WHEN is seconds (`95`, `95.5`) or minutes and seconds (`1:35`,
-//   `1:35.5`), at most six decimals; --to must come after --from.
+//   `1:35.5`), or hours, minutes and seconds as the game shows a time past an
+//   hour (`1:02:03`), at most six decimals; --to must come after --from.
 // - --take-over WHEN (or --take-over=WHEN) needs --replay, WHEN as for
 //   --from, given once; it does not go with --verify, --export-video,
 //   --records or --rebuild-records.

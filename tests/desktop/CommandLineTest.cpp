@@ -114,6 +114,8 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
          "export fullscreen=settings replay=a.qmr video=a.mp4 scale=1 from=0us to=1000000us"},
         // WHEN as --from takes it; the play options go with a run taken over.
         {{"--replay", "a.qmr", "--take-over", "95.5"}, "play fullscreen=settings replay=a.qmr take-over=95500000us"},
+        // Past an hour, as the game shows a time there.
+        {{"--replay", "a.qmr", "--take-over", "1:02:03.5"}, "play fullscreen=settings replay=a.qmr take-over=3723500000us"},
         {{"--take-over=1:35", "--replay=last", "--fullscreen", "--no-shake"},
          "play fullscreen=yes no-shake replay=last take-over=95000000us"},
         {{"--replay", "a.qmr", "--take-over", "0"}, "play fullscreen=settings replay=a.qmr take-over=0us"},
@@ -245,6 +247,10 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
          "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '0.1234567'"},
         {{"--replay", "a", "--export-video", "a.mp4", "--to", "1:2:03"},
          "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1:2:03'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--to", "1:60:00"},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1:60:00'"},
+        {{"--replay", "a", "--export-video", "a.mp4", "--to", "1:02:03:04"},
+         "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not '1:02:03:04'"},
         {{"--replay", "a", "--export-video", "a.mp4", "--to", "nan"},
          "quillmarsh: option '--to' takes seconds (95, 95.5) or minutes and seconds (1:35), not 'nan'"},
         {{"--replay", "a", "--export-video", "a.mp4", "--to", "99999999"},
