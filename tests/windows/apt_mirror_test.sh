@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Which Debian archives tools/windows/build.sh fetches the libraries' sources
-# from, read from apt sources written here: one-line lists and deb822
+# from, read from apt sources written here (nothing is fetched; the archives
+# are loopback addresses, a port for each, so that each case is told apart): one-line lists and deb822
 # stanzas, options in brackets, comments, disabled stanzas, other
 # distributions' archives, URIs apt cannot fetch from, DEBIAN_MIRROR over
 # them all, and the one line that names the variable when nothing fits.
@@ -35,66 +36,66 @@ expect() {
 
 # Debian 12's own deb822 file, as installed.
 apt_folder deb822 sources.list.d/debian.sources "Types: deb
-# http://snapshot.example/archive/debian/20250520T000000Z
-URIs: http://mirror.example/debian
+# http://127.0.0.1:8000/archive/debian/20250520T000000Z
+URIs: http://127.0.0.1:8001/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb
-URIs: http://mirror.example/debian-security
+URIs: http://127.0.0.1:8001/debian-security
 Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
-expect deb822 http://mirror.example/debian http://mirror.example/debian-security
+expect deb822 http://127.0.0.1:8001/debian http://127.0.0.1:8001/debian-security
 
 # The older one-line form, with options, comments and a trailing slash.
-apt_folder one-line sources.list "# deb http://commented.example/debian bookworm main
-deb [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://one.example/debian/ bookworm main contrib
-deb [ arch=amd64 ] https://one.example/security bookworm-security main non-free-firmware  # security"
-expect one-line http://one.example/debian https://one.example/security
+apt_folder one-line sources.list "# deb http://127.0.0.1:8002/debian bookworm main
+deb [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://127.0.0.1:8003/debian/ bookworm main contrib
+deb [ arch=amd64 ] https://127.0.0.1:8003/security bookworm-security main non-free-firmware  # security"
+expect one-line http://127.0.0.1:8003/debian https://127.0.0.1:8003/security
 
 # Other archives first: another component, a suite of the same prefix, a
 # disabled stanza, a CD and a non-main line; the usable ones come after.
 apt_folder others \
   sources.list "deb cdrom:[Debian 12]/ bookworm main
-deb http://vendor.example/apt bookworm-tools main
-deb http://contrib-only.example/debian bookworm contrib" \
+deb http://127.0.0.1:8004/apt bookworm-tools main
+deb http://127.0.0.1:8005/debian bookworm contrib" \
   sources.list.d/a-disabled.sources "Enabled: no
 Types: deb
-URIs: http://disabled.example/debian
+URIs: http://127.0.0.1:8006/debian
 Suites: bookworm bookworm-security
 Components: main" \
   sources.list.d/b-vendor.sources "Types: deb
-URIs: https://vendor.example/node
+URIs: https://127.0.0.1:8004/node
 Suites: nodistro
 Components: main" \
   sources.list.d/c-debian.list "deb-src file:/srv/mirror/debian bookworm main
 deb-src file:/srv/mirror/security bookworm-security main" \
-  sources.list.d/d-unused.list.disabled "deb http://unused.example/debian bookworm main"
+  sources.list.d/d-unused.list.disabled "deb http://127.0.0.1:8007/debian bookworm main"
 expect others file:/srv/mirror/debian file:/srv/mirror/security
 
 # deb822 fields in another letter case, values continued on the next line,
 # several URIs and types, a comment between the fields.
 apt_folder folded sources.list.d/debian.sources "types: deb-src deb
-uris: cdrom:/media http://folded.example/debian
+uris: cdrom:/media http://127.0.0.1:8008/debian
 # a comment inside the stanza
 suites: bookworm
  bookworm-security
 components: contrib
  main"
-expect folded http://folded.example/debian http://folded.example/debian
+expect folded http://127.0.0.1:8008/debian http://127.0.0.1:8008/debian
 
 # The variable wins over the system's lines.
-got=$(DEBIAN_MIRROR=http://override.example/ "$build_sh" --mirrors "$scratch/deb822")
-if [ "$got" != "archive http://override.example/debian"$'\n'"security http://override.example/debian-security" ]; then
+got=$(DEBIAN_MIRROR=http://127.0.0.1:8009/ "$build_sh" --mirrors "$scratch/deb822")
+if [ "$got" != "archive http://127.0.0.1:8009/debian"$'\n'"security http://127.0.0.1:8009/debian-security" ]; then
   echo "FAIL DEBIAN_MIRROR: got: $got"
   failures=$((failures + 1))
 fi
 
 # Nothing usable (no security archive; no file at all): one line on the
 # standard error that names what is missing and the variable, and a failure.
-apt_folder no-security sources.list "deb http://one.example/debian bookworm main"
+apt_folder no-security sources.list "deb http://127.0.0.1:8003/debian bookworm main"
 mkdir -p "$scratch/empty"
 for refusal in "no-security|of bookworm-security (main)" "empty|of bookworm and bookworm-security (main)"; do
   folder=${refusal%%|*} missing=${refusal#*|}
