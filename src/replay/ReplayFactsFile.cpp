@@ -1,6 +1,7 @@
 #include "ReplayFactsFile.h"
 
 #include "Console.h"
+#include "GameDigest.h"
 #include "Platform.h"
 #include "Records.h"
 #include "ReplayStore.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <sstream>
 
 namespace ReplayFactsFile {
@@ -134,9 +134,8 @@ std::string text(const ByReplay& facts) {
         "format " + std::to_string(kFormat) + "\n";
     for (const auto& entry : facts) {
         const Facts& f = entry.second;
-        char digest[17];
-        std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(f.digest));
-        out += entry.first + " " + std::to_string(f.seed) + " " + std::to_string(f.passes) + " " + digest;
+        out += entry.first + " " + std::to_string(f.seed) + " " + std::to_string(f.passes) + " " +
+               GameDigest::hex(f.digest);
         if (!f.verified)
             out += " not_verified " + f.verdict;
         else

@@ -53,10 +53,9 @@ void rememberFacts(const std::string& folder, const std::string& replay, const R
     ReplayData recovered;
     std::string error;
     if (contents.takeover.pass > 0 || !ReplayFile::decode(recoveredBytes, recovered, error)) return;
-    if (saved && (saved->seed != recovered.seed || saved->passCount() != recovered.passCount() ||
-                  saved->digest != recovered.digest))
-        return;
-    ReplayFactsFile::rememberSaved(folder, replay, ReplayFactsFile::ofRecording(recovered, contents.facts));
+    const ReplayFactsFile::Facts facts = ReplayFactsFile::ofRecording(recovered, contents.facts);
+    if (saved && !facts.of(saved->seed, saved->passCount(), saved->digest)) return;
+    ReplayFactsFile::rememberSaved(folder, replay, facts);
 }
 
 // The recording at `path`, locked by the caller: its replay written, its runs
