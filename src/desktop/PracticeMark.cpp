@@ -1,13 +1,9 @@
 #include "PracticeMark.h"
 
-#include "Assets.h"
 #include "Game.h"
+#include "PictureOverlay.h"
 
-#include <SFML/Graphics/Font.hpp>
-#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/Text.hpp>
-#include <SFML/Graphics/View.hpp>
 
 namespace PracticeMark {
 
@@ -22,12 +18,7 @@ namespace {
 const float kInkOffset = 3;
 
 void write(sf::RenderTarget& target, const char* words, sf::Vector2f at, sf::Color colour) {
-    const sf::Font* font = Assets::getDefaultFont();
-    if (!font) return;
-    sf::Text text(words, *font, 8);
-    text.setPosition(at.x, at.y - kInkOffset);
-    text.setFillColor(colour);
-    target.draw(text);
+    PictureOverlay::write(target, words, at.x, at.y - kInkOffset, colour);
 }
 
 }  // namespace
@@ -36,14 +27,9 @@ void write(sf::RenderTarget& target, const char* words, sf::Vector2f at, sf::Col
 sf::FloatRect plateArea() { return {2, 289, 41, 9}; }
 
 void draw(sf::RenderTarget& window, const sf::FloatRect& viewport) {
-    sf::View view(sf::FloatRect(0, 0, 400, 300));
-    view.setViewport(viewport);
-    window.setView(view);
+    PictureOverlay::usePictureView(window, viewport);
     const sf::FloatRect plate = plateArea();
-    sf::RectangleShape box({plate.width, plate.height});
-    box.setPosition(plate.left, plate.top);
-    box.setFillColor(sf::Color(0, 0, 0, 190));
-    window.draw(box);
+    PictureOverlay::fill(window, plate.left, plate.top, plate.width, plate.height, sf::Color(0, 0, 0, 190));
     write(window, kWord, {plate.left + 2, plate.top + 2}, kInk);
 }
 

@@ -7,17 +7,15 @@
 #include "GameWindow.h"
 #include "Input.h"
 #include "PlayTime.h"
+#include "PictureOverlay.h"
 #include "Player.h"
 #include "Records.h"
 #include "ReplayPlayer.h"
 #include "ReplayWatch.h"
 #include "WindowMessage.h"
 
-#include <SFML/Graphics/Font.hpp>
-#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <SFML/Window/Keyboard.hpp>
 
@@ -86,21 +84,8 @@ std::string gamepadName(const JoyBinding& binding) {
     return "axis " + axis + (binding.positive ? "+" : "-");
 }
 
-void fill(sf::RenderTarget& target, float x, float y, float w, float h, sf::Color colour) {
-    sf::RectangleShape box({w, h});
-    box.setPosition(x, y);
-    box.setFillColor(colour);
-    target.draw(box);
-}
-
-void write(sf::RenderTarget& target, const std::string& utf8, float x, float y, sf::Color colour) {
-    const sf::Font* font = Assets::getDefaultFont();
-    if (!font) return;
-    sf::Text text(sf::String::fromUtf8(utf8.begin(), utf8.end()), *font, 8);
-    text.setPosition(x, y);
-    text.setFillColor(colour);
-    target.draw(text);
-}
+using PictureOverlay::fill;
+using PictureOverlay::write;
 
 }  // namespace
 
@@ -344,9 +329,7 @@ int ReplayViewer::waveShown() const {
 void ReplayViewer::drawPlace(sf::RenderTarget& window, const sf::FloatRect& viewport) {
     const bool placeShown = where == Stage::Watching && (isPaused || placeFrames > 0 || moveTarget != 0);
     if (!placeShown && where != Stage::Countdown) return;
-    sf::View view(sf::FloatRect(0, 0, 400, 300));
-    view.setViewport(viewport);
-    window.setView(view);
+    PictureOverlay::usePictureView(window, viewport);
     if (where == Stage::Countdown) {
         fill(window, 40, 118, 320, 46, sf::Color(0, 0, 0, 190));
         write(window, "Your turn from this pass. Your controls:", 50, 124, sf::Color::White);

@@ -2,12 +2,11 @@
 
 #include "Assets.h"
 #include "Console.h"
+#include "PictureOverlay.h"
 
 #include <SFML/Graphics/Font.hpp>
-#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Text.hpp>
-#include <SFML/Graphics/View.hpp>
 
 #include <algorithm>
 
@@ -89,21 +88,14 @@ void WindowMessage::draw(sf::RenderTarget& window, const sf::FloatRect& viewport
         lines = linesOf(shown, *font, kTextWidth);
         laidOut = true;
     }
-    sf::View view(sf::FloatRect(0, 0, 400, 300));
-    view.setViewport(viewport);
-    window.setView(view);
+    PictureOverlay::usePictureView(window, viewport);
     const auto faded = [this](int alpha) { return static_cast<sf::Uint8>(alpha * opacity() + 0.5f); };
     const sf::FloatRect area = stripArea(lines.size());
-    sf::RectangleShape strip({area.width, area.height});
-    strip.setPosition(area.left, area.top);
-    strip.setFillColor(sf::Color(0, 0, 0, faded(190)));
-    window.draw(strip);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        sf::Text text(lines[i], *font, 8);
-        text.setPosition(kMargin, area.top + kTopGap - kInkOffset + kLineHeight * static_cast<float>(i));
-        text.setFillColor(sf::Color(255, 255, 255, faded(255)));
-        window.draw(text);
-    }
+    PictureOverlay::fill(window, area.left, area.top, area.width, area.height, sf::Color(0, 0, 0, faded(190)));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        PictureOverlay::write(window, lines[i], kMargin,
+                              area.top + kTopGap - kInkOffset + kLineHeight * static_cast<float>(i),
+                              sf::Color(255, 255, 255, faded(255)));
 }
 
 std::vector<sf::String> WindowMessage::linesOf(const std::string& text, const sf::Font& font, float width) {
