@@ -11,6 +11,7 @@
 #include "Game.h"
 #include "Heard.h"
 #include "LiveRecording.h"
+#include "LiveTry.h"
 #include "Player.h"
 #include "RecordingJournal.h"
 #include "ReplayCheck.h"
@@ -154,18 +155,7 @@ std::string playATry(const std::string& folder, std::uint64_t at, int passes, bo
     FrameLoop::Session session;
     LiveRecording attempt(watch.game(), victory, at, "2026-12-15_17-30-05.qmreplay", watch.report(), folder);
     attempt.attach(session);
-    UnpaintedTarget unseen;
-    bool ending = false;
-    for (int pass = 0; pass < passes; ++pass) {
-        session.recorder->beginFrame();
-        session.recorder->beginPass(true);
-        watch.game().update();
-        watch.game().draw(unseen);
-        session.report->afterPass();
-        session.journal->afterPass();
-        if (watch.game().endingActive && !ending) attempt.save();
-        ending = watch.game().endingActive;
-    }
+    playLiveTry(watch, session, attempt, passes);
     if (close) {
         attempt.save();
         attempt.end();

@@ -5,6 +5,7 @@
 
 #include "FrameLoop.h"
 #include "LiveRecording.h"
+#include "LiveTry.h"
 #include "RecordingJournal.h"
 #include "RecordsCommands.h"
 #include "RecordsFile.h"
@@ -115,19 +116,7 @@ TEST_F(RecordsBesidePractice, APracticeVictoryPlayedLiveCountsInNoRecord) {
     {
         LiveRecording attempt(watch.game(), victory, takenAt, "victory.qmreplay", watch.report(), folder);
         attempt.attach(session);
-        UnpaintedTarget unseen;
-        bool ended = false;
-        for (int pass = 0; pass < 400; ++pass) {
-            session.recorder->beginFrame();
-            session.recorder->beginPass(true);
-            watch.game().update();
-            watch.game().draw(unseen);
-            session.report->afterPass();
-            session.journal->afterPass();
-            if (watch.game().endingActive && !ended) attempt.save();
-            ended = watch.game().endingActive;
-        }
-        ASSERT_TRUE(ended) << "the try never reached the ending";
+        ASSERT_TRUE(playLiveTry(watch, session, attempt, 400)) << "the try never reached the ending";
         attempt.save();
         attempt.end();
         ASSERT_FALSE(attempt.replayPath().empty());
