@@ -21,13 +21,6 @@
 
 namespace {
 
-ReplayData loaded(const std::string& path) {
-    ReplayData data;
-    std::string error;
-    EXPECT_TRUE(ReplayFile::load(path, data, error)) << error;
-    return data;
-}
-
 // The line of `name` in `list`, empty when there is none.
 std::string lineOf(const std::string& list, const std::string& name) {
     std::istringstream lines(list);
@@ -52,16 +45,16 @@ protected:
 
 TEST_F(ReplayListingOfAFolder, EachReplayIsALineWithWhatItHolds) {
     const RulesOnlyAssets rulesOnly;
-    const ReplayData victory = loaded("tests/replays/victory.qmreplay");
+    const ReplayData victory = committedReplay("victory");
     keep("2026-12-15_17-30-05.qmreplay", ReplayFile::encode(victory));
     // Taken over after the victory's last wave began, played on a little.
     TakenOverSession practice(victory, 31184, "2026-12-15_17-30-05.qmreplay");
     for (int i = 0; i < 120; ++i) practice.pass();
     keep("2026-12-16_08-00-00.qmreplay", practice.recorder->encode(*practice.game));
-    ReplayData cutShort = loaded("tests/replays/death-restart.qmreplay");
+    ReplayData cutShort = committedReplay("death-restart");
     cutShort.interrupted = true;
     keep("2026-12-16_09-00-00.qmreplay", ReplayFile::encode(cutShort));
-    ReplayData changed = loaded("tests/replays/death-restart.qmreplay");
+    ReplayData changed = committedReplay("death-restart");
     changed.digest ^= 1;
     keep("2026-12-16_10-00-00.qmreplay", ReplayFile::encode(changed));
     keep("2026-12-16_11-00-00.qmreplay", "QMREPLAY");
@@ -106,8 +99,8 @@ TEST_F(ReplayListingOfAFolder, EachReplayIsALineWithWhatItHolds) {
 // is remembered of the others is read, not found again.
 TEST_F(ReplayListingOfAFolder, WhatIsRememberedFollowsTheFolder) {
     const RulesOnlyAssets rulesOnly;
-    keep("2026-12-14_10-00-00.qmreplay", ReplayFile::encode(loaded("tests/replays/death-restart.qmreplay")));
-    keep("2026-12-15_17-30-05.qmreplay", ReplayFile::encode(loaded("tests/replays/victory.qmreplay")));
+    keep("2026-12-14_10-00-00.qmreplay", ReplayFile::encode(committedReplay("death-restart")));
+    keep("2026-12-15_17-30-05.qmreplay", ReplayFile::encode(committedReplay("victory")));
     ReplayListing::text(folder, factsPath);
     ReplayFactsFile::Loaded facts = ReplayFactsFile::read(factsPath);
     ASSERT_EQ(facts.facts.size(), 2u) << facts.problem;
