@@ -35,7 +35,7 @@
 #include "FramePacer.h"
 #include "Game.h"
 #include "GameTestSupport.h"
-#include "SystemDevices.h"
+#include "SnapshotDevices.h"
 
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
@@ -144,7 +144,7 @@ int runChild(const std::string& variant, double seconds, int reports, int comman
             }
             game = std::make_unique<Game>();
             if (mode != "title") skipTitle(*game, fake);
-            if (mode == "arena") game->input.devices = &SystemDevices::instance();
+            if (mode == "arena") game->input.devices = &SnapshotDevices::instance();
             gameAt = monotonicSeconds();
         }
 

@@ -1,9 +1,9 @@
 // What recording costs the frame loop: beginPass plus the queries of one pass,
-// through a ReplayRecorder wrapped round devices that answer from a table (as
+// through a RecordingDevices wrapped round devices that answer from a table (as
 // the real keyboard answers from its snapshot). One iteration is one pass.
 
 #include "Devices.h"
-#include "ReplayRecorder.h"
+#include "RecordingDevices.h"
 
 #include <SFML/Window/Keyboard.hpp>
 
@@ -36,7 +36,7 @@ constexpr int kBound[5] = {sf::Keyboard::A, sf::Keyboard::S, sf::Keyboard::D, sf
 void playPass(benchmark::State& state) {
     const int variants = static_cast<int>(state.range(0));
     TableDevices table;
-    ReplayRecorder recorder(table, 1);
+    RecordingDevices recorder(table, 1);
     Devices& devices = recorder;
     int n = 0;
     for (auto _ : state) {
@@ -54,7 +54,7 @@ void playPass(benchmark::State& state) {
 void titlePass(benchmark::State& state) {
     const int variants = static_cast<int>(state.range(0));
     TableDevices table;
-    ReplayRecorder recorder(table, 1);
+    RecordingDevices recorder(table, 1);
     Devices& devices = recorder;
     int n = 0;
     for (auto _ : state) {

@@ -11,7 +11,7 @@
 #include "Random.h"
 #include "ReplayCheck.h"
 #include "ReplayFile.h"
-#include "ReplayPlayer.h"
+#include "PlaybackDevices.h"
 #include "ReplayReport.h"
 #include "RulesOnlyAssets.h"
 #include "UnpaintedTarget.h"
@@ -57,7 +57,7 @@ void unpaintedPassParts(benchmark::State& state) {
     for (auto _ : state) {
         Random::seed(data.seed);
         auto game = std::make_unique<Game>();
-        ReplayPlayer player(data);
+        PlaybackDevices player(data);
         ReplayReport report(*game, data.speedPercent);
         game->input.devices = &player;
         UnpaintedTarget unseen;

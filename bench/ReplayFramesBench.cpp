@@ -18,7 +18,7 @@
 #include "GameWindow.h"
 #include "Random.h"
 #include "ReplayFile.h"
-#include "ReplayPlayer.h"
+#include "PlaybackDevices.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -66,7 +66,7 @@ std::vector<PassTime> playTimed(const ReplayData& data, GameWindow& screen, bool
     Random::seed(data.seed);
     Game game;
     game.reducedFlashing = reducedFlashing;
-    ReplayPlayer player(data);
+    PlaybackDevices player(data);
     game.input.devices = &player;
     std::vector<PassTime> times;
     times.reserve(static_cast<std::size_t>(player.passCount()));

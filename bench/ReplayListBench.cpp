@@ -9,7 +9,7 @@
 // once (checkedReplay in ReplayCheckBench.cpp: the victory in about a tenth
 // of a second), side by side on every core, and remembers what it found.
 
-#include "ReplayChecks.h"
+#include "ReplayCheckPool.h"
 #include "ReplayFactsFile.h"
 #include "ReplayFile.h"
 #include "ReplayList.h"
@@ -41,7 +41,7 @@ struct KeptReplays {
         std::string bytes[2];
         for (int i = 0; i < 2; ++i) {
             if (!UserFiles::readWhole(sources[i], bytes[i], error)) std::abort();
-            const ReplayChecks::Result result = ReplayChecks::checkOne(sources[i]);
+            const ReplayCheckPool::Result result = ReplayCheckPool::checkOne(sources[i]);
             ReplayData data;
             if (!result.outcome.verified || !ReplayFile::decode(bytes[i], data, error)) std::abort();
             facts[i] = ReplayFactsFile::verified(result.outcome.facts);

@@ -1,5 +1,5 @@
 // A watched replay moved to another pass, as the viewer moves it: the passes
-// between played through the rules alone and unheard (ReplayWatch::moveTo),
+// between played through the rules alone and unheard (SeekableReplay::moveTo),
 // then the pass itself played and painted into an 800x600 picture, as the
 // window shows it. The victory, 31,647 passes; each case starts from the
 // pass shown and moves once:
@@ -11,7 +11,7 @@
 
 #include "Assets.h"
 #include "ReplayHarness.h"
-#include "ReplayWatch.h"
+#include "SeekableReplay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +22,7 @@
 namespace {
 
 // The pass moved to, painted as the viewer paints it.
-void showNextPass(ReplayWatch& watch, PassCanvas& canvas) {
+void showNextPass(SeekableReplay& watch, PassCanvas& canvas) {
     bool updates = true;
     watch.player().beginFrame();
     if (!watch.player().beginPass(updates)) std::abort();
@@ -39,7 +39,7 @@ void moveOnce(benchmark::State& state, std::uint64_t from, std::uint64_t to) {
     Assets::holdSound();
     for (auto _ : state) {
         state.PauseTiming();
-        auto watch = std::make_unique<ReplayWatch>(data, ReplayWatch::Comfort{});
+        auto watch = std::make_unique<SeekableReplay>(data, SeekableReplay::Comfort{});
         if (from > 0) watch->moveTo(from);
         state.ResumeTiming();
         watch->moveTo(to);

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Game.h"
 #include "GameSpeed.h"
 
 #include <initializer_list>
@@ -67,9 +68,10 @@ std::int64_t digitsOf(const std::string& text, std::size_t most) {
 // The stage --practice takes: 1 to 9 for those waves, 10 for the boss; 0 for
 // anything else.
 int stageOf(const std::string& stage) {
-    if (stage == "boss") return 10;
+    const int boss = Game::bossWaveIndex + 1;
+    if (stage == "boss") return boss;
     const std::int64_t wave = digitsOf(stage, 1);
-    return wave >= 1 && wave <= 9 ? static_cast<int>(wave) : 0;
+    return wave >= 1 && wave < boss ? static_cast<int>(wave) : 0;
 }
 
 const std::string kTimeForm = "seconds (95, 95.5) or minutes and seconds (1:35)";

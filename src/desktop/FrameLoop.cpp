@@ -1,14 +1,13 @@
 #include "FrameLoop.h"
 
 #include "Assets.h"
-#include "SystemDevices.h"
+#include "SnapshotDevices.h"
 #include "FramePacer.h"
 #include "Game.h"
 #include "GameWindow.h"
-#include "Player.h"
 #include "PracticeMark.h"
 #include "RecordingJournal.h"
-#include "ReplayRecorder.h"
+#include "RecordingDevices.h"
 #include "ReplayReport.h"
 #include "ReplayViewer.h"
 #include "Screenshot.h"
@@ -28,7 +27,7 @@ namespace {
 struct RunEnd {
     bool dead = false, ending = false;
     bool reached(const Game& game) {
-        const bool deadNow = game.player && game.player->dead;
+        const bool deadNow = game.playerDead();
         const bool reachedNow = (deadNow && !dead) || (game.endingActive && !ending);
         dead = deadNow;
         ending = game.endingActive;
@@ -38,20 +37,20 @@ struct RunEnd {
 
 // Where the pass under way stands, for Xlib's lost-display handler, which
 // runs from inside whatever X call found the display gone.
-enum class Stage { BetweenPasses, Updating, Drawing };
-Stage stage = Stage::BetweenPasses;
+enum class PassStep { BetweenPasses, Updating, Drawing };
+PassStep step = PassStep::BetweenPasses;
 
 // What follows a pass's picture, touching nothing of the display.
 void notePass(const Session& session) {
     if (session.report) session.report->afterPass();
     Assets::musicPassed();
     if (session.journal) session.journal->afterPass();
-    stage = Stage::BetweenPasses;
+    step = PassStep::BetweenPasses;
 }
 
 // F5 on the game-over screen, when no control is bound to it.
 bool isTryAgainKey(const sf::Event::KeyEvent& key, const Game& game) {
-    return game.player && game.player->dead && GameWindow::isTryAgainKey(key, game.input, game.titleActive);
+    return game.playerDead() && GameWindow::isTryAgainKey(key, game.input, game.titleActive);
 }
 
 }  // namespace
@@ -83,9 +82,9 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
         game().draw(window);
     };
     while (window.isOpen()) {
-        const bool watching = session.viewer && session.viewer->stage() == ReplayViewer::Stage::Watching;
+        const bool watching = session.viewer && session.viewer->mode() == ReplayViewer::Mode::Watching;
         game().input.devices->beginFrame();
-        if (watching) SystemDevices::instance().beginFrame();  // for Tab alone
+        if (watching) SnapshotDevices::instance().beginFrame();  // for Tab alone
         sf::Event event;
         while (window.isOpen() && window.pollEvent(event)) {
             switch (event.type) {
@@ -120,7 +119,7 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
         if (Shutdown::requested()) window.close();
         if (session.viewer && session.viewer->playsFrame()) {
             const bool fastForward = watching && !session.unpaced &&
-                                     SystemDevices::instance().isKeyPressed(sf::Keyboard::Tab);
+                                     SnapshotDevices::instance().isKeyPressed(sf::Keyboard::Tab);
             session.viewer->playFrame(window, fastForward, drawPicture, session.replayEnded);
             if (shotWanted && session.viewer->holdsPicture()) {
                 shotWanted = false;
@@ -129,10 +128,10 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
         } else {
             Game& played = game();
             const bool updates = hasFocus;
-            stage = Stage::Updating;
+            step = PassStep::Updating;
             if (session.recorder) session.recorder->beginPass(updates);
             if (updates) played.update();
-            stage = Stage::Drawing;
+            step = PassStep::Drawing;
             drawPicture(true);
             notePass(session);
             if (session.viewer) session.viewer->afterLivePass();
@@ -157,8 +156,8 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
 }
 
 bool closeCutPass(const Session& session) {
-    if (stage == Stage::Updating) return false;
-    if (stage == Stage::Drawing) notePass(session);
+    if (step == PassStep::Updating) return false;
+    if (step == PassStep::Drawing) notePass(session);
     return true;
 }
 

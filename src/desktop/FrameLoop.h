@@ -13,7 +13,7 @@ class RenderWindow;
 class Game;
 class GameWindow;
 class RecordingJournal;
-class ReplayRecorder;
+class RecordingDevices;
 class ReplayReport;
 class ReplayViewer;
 
@@ -27,7 +27,7 @@ struct Session {
     /// frame is still one pass, so a slower session is the same game, slower.
     int speedPercent = 100;
     /// Writes every pass down; the game's devices must be this recorder.
-    ReplayRecorder* recorder = nullptr;
+    RecordingDevices* recorder = nullptr;
     /// Writes the recording down as it goes, after every pass.
     RecordingJournal* journal = nullptr;
     /// Called once a run has ended (game over, victory) and once the window

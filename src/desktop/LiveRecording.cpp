@@ -6,22 +6,22 @@
 #include "RecordingJournal.h"
 #include "ReplayFactsFile.h"
 #include "ReplayKeeper.h"
-#include "ReplayRecorder.h"
+#include "RecordingDevices.h"
 #include "ReplayReport.h"
 #include "ReplayStore.h"
 #include "SessionRecords.h"
-#include "SystemDevices.h"
+#include "SnapshotDevices.h"
 
 #include <cstdio>
 
 LiveRecording::LiveRecording(Game& game, std::uint32_t seed, int speedPercent,
                              const std::string& folder, const std::string& recordsPath)
-    : LiveRecording(game, seed, speedPercent, folder, recordsPath, SystemDevices::instance()) {}
+    : LiveRecording(game, seed, speedPercent, folder, recordsPath, SnapshotDevices::instance()) {}
 
 LiveRecording::LiveRecording(Game& game, std::uint32_t seed, int speedPercent,
                              const std::string& folder, const std::string& recordsPath, Devices& devices)
     : game(game),
-      recorder(std::make_unique<ReplayRecorder>(devices, seed, static_cast<std::uint8_t>(speedPercent))),
+      recorder(std::make_unique<RecordingDevices>(devices, seed, static_cast<std::uint8_t>(speedPercent))),
       // The records count the same facts a playback of the replay shows.
       ownReport(std::make_unique<ReplayReport>(game, speedPercent)),
       report(ownReport.get()),
@@ -34,7 +34,7 @@ LiveRecording::LiveRecording(Game& game, const ReplayData& source, std::uint64_t
                              const std::string& sourceName, ReplayReport& report,
                              const std::string& folder)
     : game(game),
-      recorder(std::make_unique<ReplayRecorder>(SystemDevices::instance(), source, passes, sourceName)),
+      recorder(std::make_unique<RecordingDevices>(SnapshotDevices::instance(), source, passes, sourceName)),
       report(&report),
       store(std::make_unique<ReplayStore>(folder)) {
     startJournal();

@@ -9,7 +9,7 @@
 class Devices;
 class Game;
 class RecordingJournal;
-class ReplayRecorder;
+class RecordingDevices;
 class ReplayReport;
 class ReplayStore;
 class SessionRecords;
@@ -64,7 +64,7 @@ private:
     void rememberFacts(const std::string& replayBytes, const std::string& name);
 
     Game& game;
-    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<RecordingDevices> recorder;
     std::unique_ptr<ReplayReport> ownReport;
     ReplayReport* report;
     std::unique_ptr<ReplayStore> store;

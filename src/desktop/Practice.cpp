@@ -1,7 +1,7 @@
 #include "Practice.h"
 
 #include "Records.h"
-#include "ReplayChecks.h"
+#include "ReplayCheckPool.h"
 #include "ReplayFile.h"
 #include "ReplayStore.h"
 #include "ReplayTimeline.h"
@@ -72,7 +72,7 @@ bool find(const std::string& replaysFolder, int stage, Choice& choice, std::stri
     }
 
     std::vector<Run> reached;
-    ReplayChecks::run(files, [&](std::size_t i, const ReplayChecks::Result& result) {
+    ReplayCheckPool::run(files, [&](std::size_t i, const ReplayCheckPool::Result& result) {
         if (result.status != 0) return;
         for (const Run& run : runsOf(result.outcome.facts, i))
             if (run.furthestWave >= stage) reached.push_back(run);

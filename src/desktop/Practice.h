@@ -22,7 +22,7 @@ struct Choice {
 };
 
 /// Looks through the replays in `replaysFolder` for `stage` (1 to 10, 10 the
-/// boss), checking them side by side as ReplayChecks does and playing only
+/// boss), checking them side by side as ReplayCheckPool does and playing only
 /// the chosen one again to find the pass. Only the pictures' sizes may be
 /// loaded (Assets::loadForRules()): the checks run in processes of their own.
 /// False, with one line in `message`, when no kept run reached the stage.

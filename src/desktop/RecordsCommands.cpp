@@ -6,7 +6,7 @@
 #include "PlayTime.h"
 #include "Records.h"
 #include "RecordsFile.h"
-#include "ReplayChecks.h"
+#include "ReplayCheckPool.h"
 #include "ReplayFile.h"
 #include "ReplayStore.h"
 #include "Shutdown.h"
@@ -161,9 +161,9 @@ int rebuild() {
         if (terminal) drawProgressBar(told, checked.size(), passesPlayed, passesTotal, elapsed.count());
     };
     drawBar();
-    ReplayChecks::run(
+    ReplayCheckPool::run(
         files,
-        [&](std::size_t i, const ReplayChecks::Result& result) {
+        [&](std::size_t i, const ReplayCheckPool::Result& result) {
             std::string outcome;
             if (!result.error.empty()) {
                 outcome = "not counted: " + result.error;
@@ -196,7 +196,7 @@ int rebuild() {
     if (Shutdown::requested()) {
         if (terminal) std::fputs("\n", stdout);  // past the bar
         Console::error("stopped: the records file is left as it was");
-        return ReplayChecks::stoppedStatus();
+        return ReplayCheckPool::stoppedStatus();
     }
     if (terminal) {
         drawProgressBar(checked.size(), checked.size(), passesTotal, passesTotal, 0);

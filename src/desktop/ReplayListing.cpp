@@ -5,7 +5,7 @@
 #include "Platform.h"
 #include "PlayTime.h"
 #include "Records.h"
-#include "ReplayChecks.h"
+#include "ReplayCheckPool.h"
 #include "ReplayFactsFile.h"
 #include "ReplayList.h"
 #include "ReplayStore.h"
@@ -93,7 +93,7 @@ std::string text(const std::string& folder, const std::string& factsPath) {
         std::vector<std::string> files;
         for (std::size_t i : unknown) files.push_back(folder + "/" + entries[i].name);
         Assets::loadForRules();
-        ReplayChecks::run(files, [&](std::size_t k, const ReplayChecks::Result& result) {
+        ReplayCheckPool::run(files, [&](std::size_t k, const ReplayCheckPool::Result& result) {
             const ReplayList::Entry& entry = entries[unknown[k]];
             if (!result.error.empty()) {
                 checkErrors[unknown[k]] = result.error;
@@ -146,7 +146,7 @@ int show() {
     const std::string list = text(folder, ReplayFactsFile::besideReplays(folder));
     if (list.empty()) {
         Console::result("stopped: the replays are not listed");
-        return ReplayChecks::stoppedStatus();
+        return ReplayCheckPool::stoppedStatus();
     }
     std::fputs(list.c_str(), stdout);
     std::fflush(stdout);

@@ -10,12 +10,12 @@
 // the folder comes last. What each replay's file says is read without
 // playing a pass (ReplayList). What its passes came to is remembered
 // (ReplayFactsFile): a replay not checked before is checked once, through the
-// rules alone, side by side with the others (ReplayChecks), and remembered.
+// rules alone, side by side with the others (ReplayCheckPool), and remembered.
 // Needs no display.
 namespace ReplayListing {
 
 /// Prints the list of the replays folder, or the one line that says it holds
-/// none. The exit status: 0, or that of ReplayChecks::stoppedStatus() when a
+/// none. The exit status: 0, or that of ReplayCheckPool::stoppedStatus() when a
 /// signal stopped the checks (nothing is then listed or remembered).
 int show();
 

@@ -8,10 +8,9 @@
 #include "Input.h"
 #include "PlayTime.h"
 #include "PictureOverlay.h"
-#include "Player.h"
 #include "Records.h"
-#include "ReplayPlayer.h"
-#include "ReplayWatch.h"
+#include "PlaybackDevices.h"
+#include "SeekableReplay.h"
 #include "WindowMessage.h"
 
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -89,7 +88,7 @@ using PictureOverlay::write;
 
 }  // namespace
 
-ReplayViewer::ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices,
+ReplayViewer::ReplayViewer(SeekableReplay& watch, ReplayTimeline timeline, const Devices& devices,
                            WindowMessage& message, Tries tries)
     : watched(watch), moments(std::move(timeline)), devices(devices), message(message), tries(std::move(tries)) {}
 
@@ -97,12 +96,12 @@ Game& ReplayViewer::game() { return watched.game(); }
 
 bool ReplayViewer::onKeyPressed(const sf::Event::KeyEvent& key) {
     using K = sf::Keyboard;
-    if (where == Stage::Live) {
+    if (where == Mode::Live) {
         if (!GameWindow::isTryAgainKey(key, game().input, false)) return false;
         tryAgain();
         return true;
     }
-    if (where != Stage::Watching) return false;
+    if (where != Mode::Watching) return false;
     const std::uint64_t shown = passShown();
     switch (key.code) {
         case K::Space:
@@ -182,10 +181,10 @@ bool ReplayViewer::takeOver() {
         begun = true;
         takeoverPass = passShown();
         tryWave = shownGame.waveIndex;
-        const bool playing = shownGame.player && !shownGame.player->dead && !shownGame.endingActive;
+        const bool playing = !shownGame.runOver();
         tryRun = playing ? TryRun::Playing : TryRun::Over;
         watched.leave();
-        where = Stage::Countdown;
+        where = Mode::Countdown;
         countdown = kCountdownFrames;
         isPaused = false;
         moveTarget = 0;
@@ -196,7 +195,7 @@ bool ReplayViewer::takeOver() {
 
 void ReplayViewer::tryAgain() {
     if (tries.end) tries.end();
-    where = Stage::Watching;
+    where = Mode::Watching;
     takeOverAt(takeoverPass);
 }
 
@@ -207,7 +206,7 @@ void ReplayViewer::takeOverAt(std::uint64_t pass) {
 
 void ReplayViewer::afterLivePass() {
     const Game& played = watched.game();
-    const bool dead = played.player && played.player->dead;
+    const bool dead = played.playerDead();
     if (tryRun == TryRun::Playing && dead)
         tryRun = played.waveIndex == tryWave ? TryRun::DiedInItsWave : TryRun::Over;
     else if (tryRun == TryRun::DiedInItsWave && !dead)
@@ -215,7 +214,7 @@ void ReplayViewer::afterLivePass() {
 }
 
 bool ReplayViewer::offersWaveAgain() const {
-    if (where != Stage::Live || tryRun != TryRun::DiedInItsWave) return false;
+    if (where != Mode::Live || tryRun != TryRun::DiedInItsWave) return false;
     const Game& played = watched.game();
     sf::Event::KeyEvent f5{};
     f5.code = sf::Keyboard::F5;
@@ -223,12 +222,12 @@ bool ReplayViewer::offersWaveAgain() const {
 }
 
 bool ReplayViewer::ended() const {
-    const ReplayPlayer& player = watched.player();
+    const PlaybackDevices& player = watched.player();
     return player.desynchronised() || player.pass() >= watched.data().passCount();
 }
 
 bool ReplayViewer::playPass(const std::function<void(bool)>& paintPass, bool shown) {
-    ReplayPlayer& player = watched.player();
+    PlaybackDevices& player = watched.player();
     bool updates = true;
     player.beginFrame();
     if (!player.beginPass(updates)) return false;
@@ -242,10 +241,10 @@ void ReplayViewer::playFrame(sf::RenderWindow& window, bool fastForward,
                              const std::function<void(bool)>& paintPass,
                              const std::function<void()>& replayEnded) {
     if (placeFrames > 0 && !isPaused) --placeFrames;
-    if (where == Stage::Countdown) {
+    if (where == Mode::Countdown) {
         drawHeld(window);
         if (--countdown == 0) {
-            where = Stage::Live;
+            where = Mode::Live;
             holding = false;
             Assets::resumeSound(watched.secondsPerPass());
         }
@@ -327,10 +326,10 @@ int ReplayViewer::waveShown() const {
 // Over the game's picture, in its own 400x300: a band along the bottom with
 // the time, the wave and the bar; the countdown's caption in the middle.
 void ReplayViewer::drawPlace(sf::RenderTarget& window, const sf::FloatRect& viewport) {
-    const bool placeShown = where == Stage::Watching && (isPaused || placeFrames > 0 || moveTarget != 0);
-    if (!placeShown && where != Stage::Countdown) return;
+    const bool placeShown = where == Mode::Watching && (isPaused || placeFrames > 0 || moveTarget != 0);
+    if (!placeShown && where != Mode::Countdown) return;
     PictureOverlay::usePictureView(window, viewport);
-    if (where == Stage::Countdown) {
+    if (where == Mode::Countdown) {
         fill(window, 40, 118, 320, 46, sf::Color(0, 0, 0, 190));
         write(window, "Your turn from this pass. Your controls:", 50, 124, sf::Color::White);
         write(window, controlsCaption(game().input), 50, 136, sf::Color(0, 255, 255));
@@ -341,7 +340,7 @@ void ReplayViewer::drawPlace(sf::RenderTarget& window, const sf::FloatRect& view
     const int speed = watched.data().speedPercent;
     fill(window, 0, 272, 400, 28, sf::Color(0, 0, 0, 190));
     const int wave = waveShown();
-    const std::string waveText = wave == 0 ? "before wave 1" : Records::stageName(wave, false);
+    const std::string waveText = Records::stageName(wave, false);
     const std::string place = PlayTime::clock(PlayTime::secondsOf(passShown(), speed)) + " / " +
                               PlayTime::clock(PlayTime::secondsOf(length, speed));
     write(window, std::string(isPaused ? "Paused  " : "") + place + "   " + waveText,
@@ -351,7 +350,7 @@ void ReplayViewer::drawPlace(sf::RenderTarget& window, const sf::FloatRect& view
     fill(window, left, top, width * static_cast<float>(passShown()) / length, 4, sf::Color(0, 255, 255));
     for (const ReplayTimeline::WaveStart& start : moments.waveStarts) {
         const float x = left + width * static_cast<float>(start.pass) / length;
-        fill(window, std::floor(x), top - 2, 1, 8, start.wave == 10 ? sf::Color(255, 0, 0) : sf::Color::White);
+        fill(window, std::floor(x), top - 2, 1, 8, start.wave == Game::bossWaveIndex + 1 ? sf::Color(255, 0, 0) : sf::Color::White);
     }
 }
 

@@ -17,7 +17,7 @@ class RenderWindow;
 class Devices;
 class Game;
 class Input;
-class ReplayWatch;
+class SeekableReplay;
 class WindowMessage;
 
 // What a player does with a replay being watched: pause and resume it, move
@@ -48,7 +48,7 @@ public:
         std::function<void()> end;
     };
     /// Where the viewer stands.
-    enum class Stage { Watching, Countdown, Live };
+    enum class Mode { Watching, Countdown, Live };
 
     /// Frames the picture holds before a taken-over replay plays live.
     static constexpr int kCountdownFrames = 90;
@@ -58,15 +58,15 @@ public:
     /// Watches `watch` (which must outlive the viewer, as must `message`)
     /// with `timeline` found for its replay; `devices` answers whether a
     /// gamepad is connected; `message` says a refusal in the window.
-    ReplayViewer(ReplayWatch& watch, ReplayTimeline timeline, const Devices& devices, WindowMessage& message,
+    ReplayViewer(SeekableReplay& watch, ReplayTimeline timeline, const Devices& devices, WindowMessage& message,
                  Tries tries);
 
     /// The game watched or played.
     Game& game();
     const ReplayTimeline& timeline() const { return moments; }
-    Stage stage() const { return where; }
+    Mode mode() const { return where; }
     /// Whether the replay is taken over (counting down or live): a practice.
-    bool takenOver() const { return where != Stage::Watching; }
+    bool takenOver() const { return where != Mode::Watching; }
 
     /// A key pressed in the window. While watching: Space, Left, Right, Page
     /// Up, Page Down, Home, comma, period and Enter (not with Alt, which is
@@ -97,7 +97,7 @@ public:
 
     /// Whether the viewer plays this frame's passes (watching, or counting
     /// down), rather than the frame loop.
-    bool playsFrame() const { return where != Stage::Live; }
+    bool playsFrame() const { return where != Mode::Live; }
     /// Plays the frame: the pass moved to, or none while paused or counting
     /// down, or one (four when `fastForward`) of the replay; each pass
     /// painted through `paintPass(shown)` (true for the frame's last),
@@ -136,12 +136,12 @@ private:
     std::uint64_t passesFor(double seconds) const;
     int waveShown() const;
 
-    ReplayWatch& watched;
+    SeekableReplay& watched;
     ReplayTimeline moments;
     const Devices& devices;
     WindowMessage& message;
     Tries tries;
-    Stage where = Stage::Watching;
+    Mode where = Mode::Watching;
     bool isPaused = false;
     std::uint64_t moveTarget = 0;  ///< the pass to show next frame; 0 for none
     std::uint64_t takeoverPass = 0;

@@ -11,7 +11,7 @@
 #include "PlayTime.h"
 #include "Random.h"
 #include "ReplayFile.h"
-#include "ReplayPlayer.h"
+#include "PlaybackDevices.h"
 #include "Settings.h"
 #include "Shutdown.h"
 #include "SoundMix.h"
@@ -251,7 +251,7 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     auto game = std::make_unique<Game>();
     game->noScreenShake = options.noShake || !loaded.values.screenShake;
     game->reducedFlashing = options.reduceFlashing || loaded.values.reducedFlashing;
-    ReplayPlayer player(replay);
+    PlaybackDevices player(replay);
     game->input.devices = &player;
 
     int status = 0;

@@ -13,18 +13,18 @@
 #include "RecordsCommands.h"
 #include "RecordingJournal.h"
 #include "RecordsFile.h"
-#include "ReplayChecks.h"
+#include "ReplayCheckPool.h"
 #include "ReplayFile.h"
 #include "ReplayKeeper.h"
 #include "ReplayListing.h"
-#include "ReplayPlayer.h"
+#include "PlaybackDevices.h"
 #include "ReplayStore.h"
 #include "ReplayTimeline.h"
 #include "ReplayViewer.h"
-#include "ReplayWatch.h"
+#include "SeekableReplay.h"
 #include "Settings.h"
 #include "Shutdown.h"
-#include "SystemDevices.h"
+#include "SnapshotDevices.h"
 #include "VideoExport.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -78,7 +78,7 @@ int verifyReplays(std::vector<std::string> files) {
     }
     Assets::loadForRules();
     const bool several = files.size() > 1;
-    ReplayChecks::run(found, [&](std::size_t i, const ReplayChecks::Result& result) {
+    ReplayCheckPool::run(found, [&](std::size_t i, const ReplayCheckPool::Result& result) {
         if (!result.error.empty())
             Console::error(result.error);
         else if (several)
@@ -90,7 +90,7 @@ int verifyReplays(std::vector<std::string> files) {
     Assets::unloadAll();
     if (Shutdown::requested()) {
         Console::error("stopped: not every replay was checked");
-        return ReplayChecks::stoppedStatus();
+        return ReplayCheckPool::stoppedStatus();
     }
     return worst;
 }
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         Assets::loadForRules();
         const bool found = Practice::find(replaysFolder, options.practiceStage, choice, message);
         Assets::unloadAll();
-        if (Shutdown::requested()) return ReplayChecks::stoppedStatus();
+        if (Shutdown::requested()) return ReplayCheckPool::stoppedStatus();
         if (!found) {
             Console::error(message);
             return 2;
@@ -212,14 +212,14 @@ int main(int argc, char** argv) {
         FrameLoop::setIcon(*window, *icon);
     }
 
-    const ReplayWatch::Comfort comfort{!settings.screenShake, settings.reducedFlashing};
+    const SeekableReplay::Comfort comfort{!settings.screenShake, settings.reducedFlashing};
     std::unique_ptr<Game> game;
     FrameLoop::Session session;
     session.speedPercent = speed;
     // The session of the player's own, recorded and counted.
     std::unique_ptr<LiveRecording> recording;
     // A replay watched, and the try under way once it is taken over.
-    std::unique_ptr<ReplayWatch> watch;
+    std::unique_ptr<SeekableReplay> watch;
     std::unique_ptr<ReplayViewer> viewer;
     std::unique_ptr<LiveRecording> attempt;
     std::string sourceName;
@@ -242,8 +242,8 @@ int main(int argc, char** argv) {
     };
     auto watchReplay = [&](const ReplayData& data, const std::string& path, ReplayTimeline moments) {
         sourceName = ReplayFile::sourceNameOf(path);
-        watch = std::make_unique<ReplayWatch>(data, comfort);
-        viewer = std::make_unique<ReplayViewer>(*watch, std::move(moments), SystemDevices::instance(),
+        watch = std::make_unique<SeekableReplay>(data, comfort);
+        viewer = std::make_unique<ReplayViewer>(*watch, std::move(moments), SnapshotDevices::instance(),
                                                 session.message, tries);
         session.viewer = viewer.get();
     };
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
         game->noScreenShake = comfort.noScreenShake;
         game->reducedFlashing = comfort.reducedFlashing;
         if (options.noRecord) {
-            game->input.devices = &SystemDevices::instance();
+            game->input.devices = &SnapshotDevices::instance();
         } else {
             recording = std::make_unique<LiveRecording>(*game, seed, speed, replaysFolder,
                                                         RecordsFile::defaultPath());
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     endSession();
     Shutdown::onLostDisplay({});
 
-    if (viewer && viewer->stage() == ReplayViewer::Stage::Watching && !verdictSaid &&
+    if (viewer && viewer->mode() == ReplayViewer::Mode::Watching && !verdictSaid &&
         watch->player().desynchronised())
         sayVerdict();
 

@@ -4,7 +4,7 @@
 #include "Console.h"
 #include "GameDigest.h"
 #include "Platform.h"
-#include "ReplayRecorder.h"
+#include "RecordingDevices.h"
 #include "UserFiles.h"
 
 #include <unistd.h>
@@ -47,7 +47,7 @@ std::string header(const std::string& version, std::uint16_t rules, std::uint8_t
 
 }  // namespace
 
-RecordingJournal::RecordingJournal(const ReplayRecorder& recorder, const Game& game,
+RecordingJournal::RecordingJournal(const RecordingDevices& recorder, const Game& game,
                                    const ReplayReport& report)
     : recorder(recorder), game(game), report(report) {}
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 class Game;
-class ReplayRecorder;
+class RecordingDevices;
 
 // A session's recording written down as it plays, so that a crash, a kill or
 // a power cut loses at most the last second of it: a header, then
@@ -34,7 +34,7 @@ public:
 
     /// Writes down the session `recorder` records of `game`, with the facts
     /// `report` sees; all three must outlive the journal.
-    RecordingJournal(const ReplayRecorder& recorder, const Game& game, const ReplayReport& report);
+    RecordingJournal(const RecordingDevices& recorder, const Game& game, const ReplayReport& report);
     /// Closes the file (and with it the lock); the file stays unless discarded.
     ~RecordingJournal();
     RecordingJournal(const RecordingJournal&) = delete;
@@ -93,7 +93,7 @@ private:
     void giveUp(const std::string& why);
     void syncLoop();
 
-    const ReplayRecorder& recorder;
+    const RecordingDevices& recorder;
     const Game& game;
     const ReplayReport& report;
     std::string filePath;

@@ -1,5 +1,7 @@
 #include "Records.h"
 
+#include "Game.h"
+
 #include "ReplayStore.h"
 
 #include <algorithm>
@@ -247,8 +249,10 @@ bool Records::parse(const std::string& text, Records& records, std::string& erro
 
 std::string Records::stageName(int wave, bool won) {
     // The waves as the screens count them: nine of enemies, the boss, the way out.
-    if (wave <= 9) return "wave " + std::to_string(wave);
-    if (wave == 10) return "the boss";
+    const int boss = Game::bossWaveIndex + 1;
+    if (wave < 1) return "before wave 1";
+    if (wave < boss) return "wave " + std::to_string(wave);
+    if (wave == boss) return "the boss";
     return won ? "victory" : "the way out";
 }
 

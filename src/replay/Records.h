@@ -97,7 +97,8 @@ public:
     /// each assisted speed's rows marked with it; ends in a newline.
     std::string table() const;
 
-    /// The stage a run reached as the player saw it: "wave 7", "the boss",
-    /// and for the way out after the boss "victory" when `won`, else "the way out".
+    /// A stage (a wave counted from 1) as the player sees it: "wave 7", "the
+    /// boss", for the way out after the boss "victory" when `won`, else "the
+    /// way out", and "before wave 1" for none yet.
     static std::string stageName(int wave, bool won);
 };

@@ -3,7 +3,7 @@
 #include "Assets.h"
 #include "Game.h"
 #include "Random.h"
-#include "ReplayPlayer.h"
+#include "PlaybackDevices.h"
 #include "UnpaintedTarget.h"
 
 #include <memory>
@@ -20,7 +20,7 @@ Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress
     Random::seed(data.seed);
     const int speed = data.speedPercent;
     auto game = std::make_unique<Game>();
-    ReplayPlayer player(std::move(data));
+    PlaybackDevices player(std::move(data));
     ReplayReport report(*game, speed);
     game->input.devices = &player;
     UnpaintedTarget unseen;

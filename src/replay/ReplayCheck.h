@@ -22,7 +22,7 @@ namespace ReplayCheck {
 /// What a replay played to its end showed.
 struct Outcome {
     bool verified = false;                  ///< every pass as recorded, and the digest at the end
-    std::string verdict;                    ///< ReplayPlayer's verdict line
+    std::string verdict;                    ///< PlaybackDevices's verdict line
     std::vector<ReplayReport::Fact> facts;  ///< what the report noted, in order
     std::string report;                     ///< the facts as ReplayReport::text() gives them
 };

@@ -1,14 +1,13 @@
 #include "ReplayReport.h"
 
 #include "Game.h"
-#include "Player.h"
 
 ReplayReport::ReplayReport(const Game& game, int speedPercent)
     : game(game),
       speedPercent(speedPercent),
       waveIndex(game.waveIndex),
       waveFrame(game.waveFrame),
-      dead(game.player && game.player->dead),
+      dead(game.playerDead()),
       ending(game.endingActive) {}
 
 void ReplayReport::afterPass() {
@@ -18,7 +17,7 @@ void ReplayReport::afterPass() {
     // A wave begins with the first run of its script, which moves waveFrame off 0.
     if (game.waveFrame > 0 && (waveFrame == 0 || waveIndex != game.waveIndex))
         events.push_back({Fact::WaveBegan, passCount, wave});
-    const bool deadNow = game.player && game.player->dead;
+    const bool deadNow = game.playerDead();
     if (deadNow && !dead) events.push_back({Fact::Death, passCount, wave});
     // The ending stops every update: score and time are final from its first pass.
     if (game.endingActive && !ending)

@@ -1,18 +1,6 @@
 #include "ReplayTimeline.h"
 
 #include "Game.h"
-#include "Player.h"
-
-namespace {
-
-// The state a wave's countdown begins in. A paused or unfocused pass repeats
-// it, so a start is the first pass of such a stretch.
-bool countdownWhole(const Game& game) {
-    return game.runStarted && game.musicFadeIn == 0 && game.waveCountdown == Game::kCountdownFrames &&
-           game.player && !game.player->dead;
-}
-
-}  // namespace
 
 ReplayTimeline ReplayTimeline::of(const ReplayData& data) {
     ReplayTimeline timeline;
@@ -20,9 +8,11 @@ ReplayTimeline ReplayTimeline::of(const ReplayData& data) {
     timeline.outcome = ReplayCheck::play(data, {}, [&](const Game& game, std::uint64_t pass) {
         timeline.passes = pass;
         if (timeline.controlsBoundAt == 0 && !game.titleActive) timeline.controlsBoundAt = pass;
-        const bool whole = countdownWhole(game);
+        // A paused or unfocused pass repeats the countdown's start, so a
+        // wave begins at the first pass of such a stretch.
+        const bool whole = game.waveCountdownAtStart();
         if (whole && !wasWhole) timeline.waveStarts.push_back({pass, game.waveIndex + 1});
-        const bool dead = game.player && game.player->dead;
+        const bool dead = game.playerDead();
         if (dead && !wasDead) timeline.deaths.push_back(pass);
         wasWhole = whole;
         wasDead = dead;

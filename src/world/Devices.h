@@ -4,7 +4,7 @@
 // that tests can play the game frame by frame with a fake subclass.
 //
 // The base class asks the window library about each key and gamepad as it is
-// queried. The desktop shell's SystemDevices answers the keyboard from one
+// queried. The desktop shell's SnapshotDevices answers the keyboard from one
 // snapshot a frame instead; replays record and play back through subclasses.
 class Devices {
 public:

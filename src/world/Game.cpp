@@ -159,7 +159,7 @@ void Game::advanceRun() {
         Assets::setMusicVolume("bgm.ogg", 50.f - musicFadeIn / 60.f * 50.f);
     } else if (waveCountdown > 0) {
         --waveCountdown;
-        if (waveIndex == 9) bossMusicCrossfade();
+        if (waveIndex == bossWaveIndex) bossMusicCrossfade();
     } else if (!waveSpawnsDone) {
         runWave();
         ++waveFrame;
@@ -193,6 +193,14 @@ void Game::playerControl() {
 
 bool Game::acceptsRestart() const {
     return player && player->dead && player->onGround && deathTimer == 0;
+}
+
+bool Game::playerDead() const { return player && player->dead; }
+
+bool Game::runOver() const { return playerDead() || endingActive; }
+
+bool Game::waveCountdownAtStart() const {
+    return runStarted && musicFadeIn == 0 && waveCountdown == kCountdownFrames && player && !player->dead;
 }
 
 // Any call into an entity may append to the list, so it is walked by index
@@ -256,7 +264,7 @@ void Game::runWave() {
         case 6: wave6(); break;
         case 7: wave7(); break;
         case 8: wave8(); break;
-        case 9: bossWave(); break;
+        case bossWaveIndex: bossWave(); break;
         case 10: ascensionWave(); break;
         default: std::printf("No wave logic defined for %d\n", waveIndex); break;
     }
@@ -583,9 +591,9 @@ void Game::drawEntities(sf::RenderTarget& window) {
 // Between-waves banner
 
 void Game::drawHud(sf::RenderTarget& window) {
-    if (waveIndex == 9)
+    if (waveIndex == bossWaveIndex)
         drawBossWarning(window);
-    else if (waveIndex < 9)
+    else if (waveIndex < bossWaveIndex)
         drawWaveBanner(window);
 }
 

@@ -105,6 +105,9 @@ public:
     int waveCountdown = kCountdownFrames;
     int waveFrame = 0;
     int waveIndex = 0;
+    /// The waveIndex of the boss's wave, the last of the ten. People count
+    /// the waves from 1, so to them it is stage bossWaveIndex + 1, "the boss".
+    static constexpr int bossWaveIndex = 9;
     bool waveSpawnsDone = false;
     int endingTimer = 300;
     bool endingActive = false;
@@ -149,6 +152,14 @@ public:
     /// Whether the game-over screen takes Shoot or Jump as a restart now: the
     /// player is dead and on the ground, and the darkness has closed in.
     bool acceptsRestart() const;
+    /// Whether the player is dead (the game-over screen, or about to show it).
+    bool playerDead() const;
+    /// Whether the run has ended: the player is dead or the ending has begun.
+    bool runOver() const;
+    /// Whether a wave's countdown stands at its first frame with the player
+    /// alive: the state in which a wave begins, as the viewer counts waves.
+    /// A paused or unfocused pass repeats it.
+    bool waveCountdownAtStart() const;
     /// 500, plus 100 per heart above the starting health (minus per heart below).
     int finalScore() const;
     /// The run's time in whole seconds.

@@ -3,7 +3,7 @@
 #include "ReplayHarness.h"
 #include "ReplayTimeline.h"
 #include "ReplayViewer.h"
-#include "ReplayWatch.h"
+#include "SeekableReplay.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -70,7 +70,7 @@ TEST(FrameLoop, AWatchedReplaySaysOnceThatItHasEnded) {
     const sf::Image noIcon;
     GameWindow screen(window, noIcon);
     const FakeDevices devices;
-    ReplayWatch watch(data, {});
+    SeekableReplay watch(data, {});
     FrameLoop::Session session;
     ReplayViewer viewer(watch, ReplayTimeline{}, devices, session.message, {});
     session.viewer = &viewer;

@@ -1,4 +1,4 @@
-#include "SystemDevices.h"
+#include "SnapshotDevices.h"
 
 #include <SFML/Window/Keyboard.hpp>
 
@@ -26,7 +26,7 @@ TEST(KeyboardSnapshot, AnswersEveryKeyAsTheWindowLibraryDoes) {
     int minCode, maxCode;
     XDisplayKeycodes(display, &minCode, &maxCode);
 
-    SystemDevices devices;
+    SnapshotDevices devices;
     std::set<int> keysSeenDown;
     for (int code = minCode; code <= maxCode; ++code) {
         XTestFakeKeyEvent(display, static_cast<unsigned>(code), True, CurrentTime);

@@ -20,8 +20,8 @@
 #include "ReplayHarness.h"
 #include "ReplayKeeper.h"
 #include "ReplayListing.h"
-#include "ReplayPlayer.h"
-#include "ReplayWatch.h"
+#include "PlaybackDevices.h"
+#include "SeekableReplay.h"
 #include "RulesOnlyAssets.h"
 #include "ScratchFolder.h"
 #include "UnpaintedTarget.h"
@@ -138,7 +138,7 @@ public:
     }
 
     ReplayData data;
-    ReplayPlayer player;
+    PlaybackDevices player;
     std::unique_ptr<Game> game;
     FrameLoop::Session session;
     std::unique_ptr<LiveRecording> recording;
@@ -150,7 +150,7 @@ public:
 // its end (`close`), or cut short after `passes` of its own. Its replay's path.
 std::string playATry(const std::string& folder, std::uint64_t at, int passes, bool close) {
     const ReplayData victory = committedReplay("victory");
-    ReplayWatch watch(victory, {});
+    SeekableReplay watch(victory, {});
     watch.moveTo(at + 1);
     FrameLoop::Session session;
     LiveRecording attempt(watch.game(), victory, at, "2026-12-15_17-30-05.qmreplay", watch.report(), folder);

@@ -64,7 +64,7 @@ private:
     const sf::Image noIcon;
     GameWindow screen(window, noIcon);
     LosingDevices devices(40);
-    ReplayRecorder recorder(devices, kSeed, 100);
+    RecordingDevices recorder(devices, kSeed, 100);
     Random::seed(kSeed);
     Game game;
     game.input.devices = &recorder;

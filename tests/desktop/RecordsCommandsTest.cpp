@@ -12,9 +12,9 @@
 #include "ReplayCheck.h"
 #include "ReplayFile.h"
 #include "ReplayHarness.h"
-#include "ReplayRecorder.h"
+#include "RecordingDevices.h"
 #include "ReplayStore.h"
-#include "ReplayWatch.h"
+#include "SeekableReplay.h"
 #include "RulesOnlyAssets.h"
 #include "ScopedEnvironment.h"
 #include "ScratchFolder.h"
@@ -110,7 +110,7 @@ TEST_F(RecordsBesidePractice, APracticeVictoryPlayedLiveCountsInNoRecord) {
     // the keys, as the frame loop plays it, to the ending and a little past.
     const ReplayData victory = committedReplay("victory");
     const std::uint64_t takenAt = 31100;
-    ReplayWatch watch(victory, {});
+    SeekableReplay watch(victory, {});
     watch.moveTo(takenAt + 1);
     FrameLoop::Session session;
     {

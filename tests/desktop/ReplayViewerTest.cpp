@@ -11,7 +11,7 @@
 #include "ReplayHarness.h"
 #include "ReplayTimeline.h"
 #include "ReplayViewer.h"
-#include "ReplayWatch.h"
+#include "SeekableReplay.h"
 #include "UnpaintedTarget.h"
 #include "ViewerWindow.h"
 #include "WindowMessage.h"
@@ -92,15 +92,15 @@ TEST(ReplayViewer, TakeoverPlaysOnAndEveryTryBeginsFromTheSameGame) {
     const ReplayData source = committedReplay("victory");
     const FakeDevices noPads;
     BotDevices bot;
-    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<RecordingDevices> recorder;
     std::vector<std::uint64_t> digestsAtTheTakeover;
     std::vector<std::string> tries;
     ViewerWindow* viewing = nullptr;
     ReplayViewer::Tries hooks;
     hooks.begin = [&](std::uint64_t pass) {
-        ReplayWatch& watch = viewing->watch;
+        SeekableReplay& watch = viewing->watch;
         digestsAtTheTakeover.push_back(GameDigest::of(watch.game()));
-        recorder = std::make_unique<ReplayRecorder>(bot, watch.data(), pass, "victory.qmreplay");
+        recorder = std::make_unique<RecordingDevices>(bot, watch.data(), pass, "victory.qmreplay");
         watch.game().input.devices = recorder.get();
         viewing->session.recorder = recorder.get();
         return true;
@@ -115,7 +115,7 @@ TEST(ReplayViewer, TakeoverPlaysOnAndEveryTryBeginsFromTheSameGame) {
     window.run([&](int frame) {
         ReplayViewer& viewer = window.viewer;
         if (frame == 1) viewer.takeOverAt(wave1);
-        if (viewer.stage() != ReplayViewer::Stage::Live) return true;
+        if (viewer.mode() != ReplayViewer::Mode::Live) return true;
         const std::uint64_t live = recorder->passCount() - wave1;
         if (live % 50 < 30) bot.press(sf::Keyboard::D); else bot.release(sf::Keyboard::D);
         if (live == 100 && tries.size() < 2) viewer.onKeyPressed(key(sf::Keyboard::F5));
@@ -152,7 +152,7 @@ TEST(ReplayViewer, ATakeoverIsRefusedOnTheTitleAndWithoutTheReplaysGamepad) {
     int begun = 0;
     ReplayViewer::Tries hooks;
     hooks.begin = [&](std::uint64_t) { return ++begun > 0; };
-    ReplayWatch watch(data, {});
+    SeekableReplay watch(data, {});
     WindowMessage message;
     ReplayViewer viewer(watch, ReplayTimeline::of(data), devices, message, hooks);
     const std::uint64_t bound = viewer.timeline().controlsBoundAt;
@@ -163,11 +163,11 @@ TEST(ReplayViewer, ATakeoverIsRefusedOnTheTitleAndWithoutTheReplaysGamepad) {
     watch.moveTo(bound + 200);
     ASSERT_TRUE(watch.game().input.useJoystick);
     EXPECT_FALSE(viewer.takeOver()) << "without the gamepad";
-    EXPECT_EQ(viewer.stage(), ReplayViewer::Stage::Watching);
+    EXPECT_EQ(viewer.mode(), ReplayViewer::Mode::Watching);
     EXPECT_EQ(begun, 0);
     devices.pads[static_cast<std::size_t>(watch.game().input.joystickId)].connected = true;
     EXPECT_TRUE(viewer.takeOver());
-    EXPECT_EQ(viewer.stage(), ReplayViewer::Stage::Countdown);
+    EXPECT_EQ(viewer.mode(), ReplayViewer::Mode::Countdown);
     EXPECT_EQ(viewer.takenOverAt(), bound + 199);
     EXPECT_EQ(begun, 1);
     EXPECT_EQ(message.text(), "Take over refused: the replay's gamepad 0 is not connected.")
@@ -238,7 +238,7 @@ TEST(ReplayViewer, EveryPassOfATryIsMarkedAndTheHintShowsWhereF5TriesTheWave) {
     window.run([&](int frame) {
         frames = frame;
         if (frame == 30) viewer.takeOverAt(wave1);
-        if (viewer.stage() != ReplayViewer::Stage::Live) return frame < 2000;
+        if (viewer.mode() != ReplayViewer::Mode::Live) return frame < 2000;
         Game& game = viewer.game();
         if (++liveFrames == 20 && !triedAgain) {
             game.player->health = 1;
@@ -275,7 +275,7 @@ public:
         idle.pads = pads.pads;
         EXPECT_TRUE(viewer.takeOver());
         sf::RenderWindow window(sf::VideoMode(400, 300, 32), "countdown");
-        while (viewer.stage() == ReplayViewer::Stage::Countdown) viewer.playFrame(window, false, {}, {});
+        while (viewer.mode() == ReplayViewer::Mode::Countdown) viewer.playFrame(window, false, {}, {});
     }
     ~AfterATakeover() {
         Assets::resetMusic();
@@ -306,7 +306,7 @@ public:
             held.buttonsDown.insert(static_cast<unsigned>(jump.button));
     }
 
-    ReplayWatch watch;
+    SeekableReplay watch;
     FakeDevices pads, idle;
     WindowMessage message;
     ReplayViewer viewer;
@@ -350,7 +350,7 @@ TEST(ReplayViewer, OffersTheWaveAgainOnlyAfterADeathInTheWaveTakenOver) {
     };
     for (const Case& c : cases) {
         AfterATakeover session(data, moments, c.at);
-        ASSERT_EQ(session.viewer.stage(), ReplayViewer::Stage::Live) << c.what;
+        ASSERT_EQ(session.viewer.mode(), ReplayViewer::Mode::Live) << c.what;
         Game& game = session.watch.game();
         enum class Run { TakenOver, GameOver, New, NewGameOver } run = Run::TakenOver;
         int offered = 0, wrong = 0, restartPasses = 0, newRunPasses = 0, newRestartPasses = 0;

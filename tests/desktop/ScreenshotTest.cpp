@@ -366,7 +366,7 @@ TEST(Screenshot, HoldsTheGameAloneNotWhatTheWindowShowsOverIt) {
              viewing = &viewer;
              viewer.viewer.takeOverAt(viewer.viewer.timeline().waveStarts.at(0).pass);
              ShotOverAMessage seen = shotOver(viewer.window, viewer.session, viewer.screen, nullptr,
-                                              [&] { return viewer.viewer.stage() == ReplayViewer::Stage::Live; });
+                                              [&] { return viewer.viewer.mode() == ReplayViewer::Mode::Live; });
              EXPECT_TRUE(showsPracticeMark(seen.window)) << "no mark in the window";
              seen.over.push_back(scaledToWindow(PracticeMark::plateArea(), seen.window.getSize()));
              return seen;

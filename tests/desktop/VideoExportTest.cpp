@@ -135,7 +135,7 @@ TEST_F(ExportedSegment, FramesAreTheGamesOwnDrawingOfTheirPasses) {
     ASSERT_TRUE(ReplayFile::load("tests/replays/death-restart.qmreplay", replay, error)) << error;
     Random::seed(replay.seed);
     auto game = std::make_unique<Game>();
-    ReplayPlayer player(replay);
+    PlaybackDevices player(replay);
     game->input.devices = &player;
     PassCanvas canvas(true);
     bool updates = true;

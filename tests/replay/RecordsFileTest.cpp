@@ -229,7 +229,7 @@ TEST(SessionRecords, EachRunCountsWhenItEndsAndTheOpenOneWhenTheSessionDoes) {
 
     Random::seed(data.seed);
     Game game;
-    ReplayPlayer player(data);
+    PlaybackDevices player(data);
     game.input.devices = &player;
     ReplayReport report(game);
     SessionRecords records(report, 100, path);

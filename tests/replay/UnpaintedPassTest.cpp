@@ -52,7 +52,7 @@ Played play(const ReplayData& data, bool comfort, const std::function<bool(std::
     Game game;
     game.noScreenShake = comfort;
     game.reducedFlashing = comfort;
-    ReplayPlayer player(data);
+    PlaybackDevices player(data);
     game.input.devices = &player;
     PassCanvas picture(true), unseen(false);
     bool updates = true;

@@ -4,16 +4,16 @@
 #include "Game.h"
 #include "LiveRecording.h"
 #include "RecordingJournal.h"
-#include "ReplayRecorder.h"
+#include "RecordingDevices.h"
 #include "ReplayReport.h"
-#include "ReplayWatch.h"
+#include "SeekableReplay.h"
 #include "UnpaintedTarget.h"
 
 // `passes` passes of a try attached to `session`, played from `watch`'s game
 // as the frame loop plays them, unpainted, with whatever the try's devices
 // answer; the try saved when the victory's ending begins, as the frame loop
 // saves it at a run's end. Whether the ending was reached.
-inline bool playLiveTry(ReplayWatch& watch, FrameLoop::Session& session, LiveRecording& attempt, int passes) {
+inline bool playLiveTry(SeekableReplay& watch, FrameLoop::Session& session, LiveRecording& attempt, int passes) {
     UnpaintedTarget unseen;
     bool ending = false;
     for (int pass = 0; pass < passes; ++pass) {

@@ -5,8 +5,8 @@
 #include "GameDigest.h"
 #include "Random.h"
 #include "ReplayFile.h"
-#include "ReplayPlayer.h"
-#include "ReplayRecorder.h"
+#include "PlaybackDevices.h"
+#include "RecordingDevices.h"
 #include "ReplayReport.h"
 #include "UnpaintedTarget.h"
 
@@ -105,7 +105,7 @@ public:
 
     PassCanvas& canvas;
     BotDevices devices;
-    ReplayRecorder recorder;
+    RecordingDevices recorder;
     std::unique_ptr<Game> game;
     std::unique_ptr<ReplayReport> report;
 };
@@ -138,8 +138,8 @@ public:
     }
 
     ReplayData data;
-    ReplayPlayer player;
-    ReplayRecorder recorder;
+    PlaybackDevices player;
+    RecordingDevices recorder;
     PassCanvas canvas{false};
     std::unique_ptr<Game> game;
     std::unique_ptr<ReplayReport> report;
@@ -147,7 +147,7 @@ public:
 
 /// What a playback came to.
 struct PlaybackResult {
-    bool verified = false;          ///< ReplayPlayer::finish said so
+    bool verified = false;          ///< PlaybackDevices::finish said so
     std::string verdict;            ///< its verdict line
     std::uint64_t desyncPass = 0;   ///< 0 when it did not leave the replay
     std::vector<std::string> facts; ///< ReplayReport's lines
@@ -163,7 +163,7 @@ inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
                                std::uint64_t maxPasses = UINT64_MAX) {
     Random::seed(data.seed);
     Game game;
-    ReplayPlayer player(data);
+    PlaybackDevices player(data);
     game.input.devices = &player;
     ReplayReport report(game, data.speedPercent);
     bool updates = true;

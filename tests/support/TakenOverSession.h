@@ -15,7 +15,7 @@ public:
     TakenOverSession(const ReplayData& source, std::uint64_t at, const std::string& sourceName) {
         Random::seed(source.seed);
         game = std::make_unique<Game>();
-        ReplayPlayer player(source);
+        PlaybackDevices player(source);
         game->input.devices = &player;
         bool updates = true;
         while (player.pass() < at && player.beginPass(updates)) {
@@ -24,7 +24,7 @@ public:
             player.afterPass(*game);
         }
         watchedTo = player.pass();
-        recorder = std::make_unique<ReplayRecorder>(devices, source, at, sourceName);
+        recorder = std::make_unique<RecordingDevices>(devices, source, at, sourceName);
         game->input.devices = recorder.get();
         report = std::make_unique<ReplayReport>(*game, source.speedPercent);
     }
@@ -41,7 +41,7 @@ public:
     PassCanvas canvas{false};
     BotDevices devices;
     std::unique_ptr<Game> game;
-    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<RecordingDevices> recorder;
     std::unique_ptr<ReplayReport> report;
     std::uint64_t watchedTo = 0;  ///< the passes the player played before the takeover
 };

@@ -5,7 +5,7 @@
 #include "ReplayFile.h"
 #include "ReplayTimeline.h"
 #include "ReplayViewer.h"
-#include "ReplayWatch.h"
+#include "SeekableReplay.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -19,7 +19,7 @@ class Devices;
 // window by returning false.
 struct ViewerWindow {
     ReplayTimeline moments;  // found first: it plays the replay through, with the generator
-    ReplayWatch watch;
+    SeekableReplay watch;
     FrameLoop::Session session;
     ReplayViewer viewer;
     sf::RenderWindow window{sf::VideoMode(800, 600, 32), "Quillmarsh replay"};

@@ -2,7 +2,7 @@
 // records' rebuild check them: each file's result comes back in the order
 // given, the same as checking it in this process.
 
-#include "ReplayChecks.h"
+#include "ReplayCheckPool.h"
 #include "ReplayFile.h"
 #include "RulesOnlyAssets.h"
 #include "ScratchFolder.h"
@@ -28,7 +28,7 @@ void write(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-TEST(ReplayChecks, GiveEachFileItsOwnResultInTheOrderGiven) {
+TEST(ReplayCheckPool, GiveEachFileItsOwnResultInTheOrderGiven) {
     const RulesOnlyAssets rulesOnly;
     ScratchFolder scratch;
     const std::string victory = "tests/replays/victory.qmreplay";
@@ -46,11 +46,11 @@ TEST(ReplayChecks, GiveEachFileItsOwnResultInTheOrderGiven) {
 
     const std::vector<std::string> files = {victory, truncated, death, changed, victory};
     std::vector<std::size_t> order;
-    std::vector<ReplayChecks::Result> results;
+    std::vector<ReplayCheckPool::Result> results;
     std::uint64_t lastPlayed = 0;
-    ReplayChecks::run(
+    ReplayCheckPool::run(
         files,
-        [&](std::size_t i, const ReplayChecks::Result& result) {
+        [&](std::size_t i, const ReplayCheckPool::Result& result) {
             order.push_back(i);
             results.push_back(result);
         },
@@ -59,8 +59,8 @@ TEST(ReplayChecks, GiveEachFileItsOwnResultInTheOrderGiven) {
     const int statuses[] = {0, 2, 0, 1, 0};
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i]);
-        const ReplayChecks::Result here = ReplayChecks::checkOne(files[i]);
-        const ReplayChecks::Result& there = results[i];
+        const ReplayCheckPool::Result here = ReplayCheckPool::checkOne(files[i]);
+        const ReplayCheckPool::Result& there = results[i];
         EXPECT_EQ(there.status, statuses[i]);
         EXPECT_EQ(there.status, here.status);
         EXPECT_EQ(there.error, here.error);

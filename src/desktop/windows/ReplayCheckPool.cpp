@@ -1,8 +1,8 @@
-#include "ReplayChecks.h"
+#include "ReplayCheckPool.h"
 
 #include "Shutdown.h"
 
-namespace ReplayChecks {
+namespace ReplayCheckPool {
 
 // Windows cannot fork a process that has loaded the rules' assets, so the
 // files are checked one after the other in this process. Each check starts
@@ -21,4 +21,4 @@ void run(const std::vector<std::string>& files, const std::function<void(std::si
     }
 }
 
-}  // namespace ReplayChecks
+}  // namespace ReplayCheckPool

@@ -5,7 +5,7 @@
 
 #include "Assets.h"
 #include "ReplayHarness.h"
-#include "ReplayWatch.h"
+#include "SeekableReplay.h"
 
 #include <SFML/Graphics/Image.hpp>
 
@@ -29,7 +29,7 @@ struct Shown {
 
 // Plays the watch on as the frame loop does, up to and including pass `last`;
 // the passes just before it are painted, as a viewer would show them.
-Shown watchTo(ReplayWatch& watch, std::uint64_t last) {
+Shown watchTo(SeekableReplay& watch, std::uint64_t last) {
     PassCanvas painted(true), unseen(false);
     bool updates = true;
     while (watch.nextPass() <= last) {
@@ -83,7 +83,7 @@ void PrintTo(const Move& move, std::ostream* out) { *out << move.name; }
 
 // Unpaced, the effects of a watch heard would outlast the audio device's
 // voices; the music is followed all the same.
-class ReplayWatchMove : public ::testing::TestWithParam<Move> {
+class SeekableReplayMove : public ::testing::TestWithParam<Move> {
 protected:
     void SetUp() override { Assets::holdSound(); }
     void TearDown() override {
@@ -92,14 +92,14 @@ protected:
     }
 };
 
-TEST_P(ReplayWatchMove, ThenWatchingOnShowsWhatWatchingStraightThroughShows) {
+TEST_P(SeekableReplayMove, ThenWatchingOnShowsWhatWatchingStraightThroughShows) {
     const Move& move = GetParam();
     const ReplayData data = committedReplay(move.replay);
-    ReplayWatch straight(data, {});
+    SeekableReplay straight(data, {});
     const Shown want = watchTo(straight, move.shownAt);
     ASSERT_EQ(want.pass, move.shownAt);
 
-    ReplayWatch moved(data, {});
+    SeekableReplay moved(data, {});
     watchTo(moved, move.watchedTo);
     for (std::uint64_t next : move.moves) {
         moved.moveTo(next);
@@ -120,7 +120,7 @@ const Move kMoves[] = {
     {"past_the_end_and_back", "death-restart", 100, {999999, 4000}, 4100},
 };
 
-INSTANTIATE_TEST_SUITE_P(Moves, ReplayWatchMove, ::testing::ValuesIn(kMoves),
+INSTANTIATE_TEST_SUITE_P(Moves, SeekableReplayMove, ::testing::ValuesIn(kMoves),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

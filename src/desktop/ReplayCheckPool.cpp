@@ -1,11 +1,11 @@
-#include "ReplayChecks.h"
+#include "ReplayCheckPool.h"
 
 #include "ReplayFile.h"
 #include "Shutdown.h"
 
 #include <utility>
 
-namespace ReplayChecks {
+namespace ReplayCheckPool {
 
 int stoppedStatus() {
     const int status = Shutdown::exitStatus(1);
@@ -23,4 +23,4 @@ Result checkOne(const std::string& file, const std::function<void(std::uint64_t)
     return result;
 }
 
-}  // namespace ReplayChecks
+}  // namespace ReplayCheckPool

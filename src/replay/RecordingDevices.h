@@ -18,12 +18,12 @@ class Game;
 // The frame loop calls beginFrame() (forwarded), polls the window, then
 // beginPass(updates) before the pass's update; Game::input.devices points at
 // the recorder.
-class ReplayRecorder : public Devices {
+class RecordingDevices : public Devices {
 public:
     /// Records the answers of `devices`, which must outlive the recorder;
     /// `seed` is the value the game's generator was seeded with before the
     /// Game was built; `speedPercent` the game speed the session is paced at.
-    ReplayRecorder(Devices& devices, std::uint32_t seed, std::uint8_t speedPercent = 100);
+    RecordingDevices(Devices& devices, std::uint32_t seed, std::uint8_t speedPercent = 100);
     /// Records a session taken over from the replay `source` after its pass
     /// `passes`: holds that replay's first `passes` passes (and its seed and
     /// speed) as if it had recorded them itself, the last of them still open,
@@ -31,7 +31,7 @@ public:
     /// the file as taken over there from `sourceName` (a file name; any
     /// folder before it is dropped). `passes` beyond the replay's end stops
     /// at its end; 0 is a session of the replay's seed that nobody took over.
-    ReplayRecorder(Devices& devices, const ReplayData& source, std::uint64_t passes,
+    RecordingDevices(Devices& devices, const ReplayData& source, std::uint64_t passes,
                    const std::string& sourceName);
 
     /// Forwards to the wrapped devices (the real ones take their snapshot).

@@ -14,7 +14,7 @@
 // one generator for the whole process, so two games never share one. Needs
 // no display and no audio device; the pictures' sizes are loaded first
 // (Assets::loadForRules()), once, for every check.
-namespace ReplayChecks {
+namespace ReplayCheckPool {
 
 /// What checking one file came to.
 struct Result {
@@ -46,4 +46,4 @@ int stoppedStatus();
 /// Checks one file in this process, as each of run()'s processes does.
 Result checkOne(const std::string& file, const std::function<void(std::uint64_t)>& progress = {});
 
-}  // namespace ReplayChecks
+}  // namespace ReplayCheckPool

@@ -1,23 +1,23 @@
-#include "ReplayWatch.h"
+#include "SeekableReplay.h"
 
 #include "Assets.h"
 #include "Game.h"
 #include "PlayTime.h"
 #include "Random.h"
-#include "ReplayPlayer.h"
+#include "PlaybackDevices.h"
 #include "ReplayReport.h"
 #include "UnpaintedTarget.h"
 
-ReplayWatch::ReplayWatch(ReplayData data, Comfort comfort)
+SeekableReplay::SeekableReplay(ReplayData data, Comfort comfort)
     : replay(std::move(data)), comfort(comfort) {
     restart();
 }
 
-ReplayWatch::~ReplayWatch() = default;
+SeekableReplay::~SeekableReplay() = default;
 
 // As a program that watches the replay begins: the generator seeded, then the
 // game built (its backdrop takes random numbers), then the devices.
-void ReplayWatch::restart() {
+void SeekableReplay::restart() {
     taken = false;
     facts.reset();
     playback.reset();
@@ -27,19 +27,19 @@ void ReplayWatch::restart() {
     current = std::make_unique<Game>();
     current->noScreenShake = comfort.noScreenShake;
     current->reducedFlashing = comfort.reducedFlashing;
-    playback = std::make_unique<ReplayPlayer>(replay);
+    playback = std::make_unique<PlaybackDevices>(replay);
     facts = std::make_unique<ReplayReport>(*current, replay.speedPercent);
     current->input.devices = playback.get();
 }
 
-void ReplayWatch::afterPass() {
+void SeekableReplay::afterPass() {
     playback->afterPass(*current);
     facts->afterPass();
     Assets::musicPassed();
 }
 
 // The frame loop's pass, with the picture unpainted.
-void ReplayWatch::moveTo(std::uint64_t next) {
+void SeekableReplay::moveTo(std::uint64_t next) {
     Assets::holdSound();
     if (next < nextPass() || taken) restart();
     UnpaintedTarget unseen;
@@ -53,6 +53,6 @@ void ReplayWatch::moveTo(std::uint64_t next) {
     }
 }
 
-std::uint64_t ReplayWatch::nextPass() const { return playback->pass() + 1; }
+std::uint64_t SeekableReplay::nextPass() const { return playback->pass() + 1; }
 
-double ReplayWatch::secondsPerPass() const { return PlayTime::secondsOf(1, replay.speedPercent); }
+double SeekableReplay::secondsPerPass() const { return PlayTime::secondsOf(1, replay.speedPercent); }

@@ -1,4 +1,4 @@
-#include "SystemDevices.h"
+#include "SnapshotDevices.h"
 
 #include "DisplayConnection.h"
 
@@ -12,7 +12,7 @@ namespace {
 #ifdef QUILLMARSH_X11
 // The X key symbol the window library asks about for each sf::Keyboard::Key,
 // in key code order.
-constexpr KeySym keySymbols[SystemDevices::keyCount] = {
+constexpr KeySym keySymbols[SnapshotDevices::keyCount] = {
     XK_a, XK_b, XK_c, XK_d, XK_e, XK_f, XK_g, XK_h, XK_i, XK_j, XK_k, XK_l, XK_m,
     XK_n, XK_o, XK_p, XK_q, XK_r, XK_s, XK_t, XK_u, XK_v, XK_w, XK_x, XK_y, XK_z,
     XK_0, XK_1, XK_2, XK_3, XK_4, XK_5, XK_6, XK_7, XK_8, XK_9,
@@ -34,42 +34,42 @@ constexpr KeySym keySymbols[SystemDevices::keyCount] = {
 // The key codes of the symbols, looked up once on the game's own connection.
 struct KeyCodes {
     Display* display = DisplayConnection::get();
-    KeyCode codes[SystemDevices::keyCount] = {};
+    KeyCode codes[SnapshotDevices::keyCount] = {};
 
     KeyCodes() {
         if (!display) return;
-        for (int key = 0; key < SystemDevices::keyCount; ++key)
+        for (int key = 0; key < SnapshotDevices::keyCount; ++key)
             codes[key] = XKeysymToKeycode(display, keySymbols[key]);
     }
 };
 
 // Reads the whole keyboard in one request. False where there is no display.
-bool readKeyboard(std::array<bool, SystemDevices::keyCount>& down) {
+bool readKeyboard(std::array<bool, SnapshotDevices::keyCount>& down) {
     static KeyCodes keys;
     if (!keys.display) return false;
     char keymap[32];
     XQueryKeymap(keys.display, keymap);
-    for (int key = 0; key < SystemDevices::keyCount; ++key) {
+    for (int key = 0; key < SnapshotDevices::keyCount; ++key) {
         const KeyCode code = keys.codes[key];
         down[key] = code != 0 && (keymap[code / 8] & (1 << (code % 8))) != 0;
     }
     return true;
 }
 #else
-bool readKeyboard(std::array<bool, SystemDevices::keyCount>&) { return false; }
+bool readKeyboard(std::array<bool, SnapshotDevices::keyCount>&) { return false; }
 #endif
 
 }  // namespace
 
-void SystemDevices::beginFrame() { hasSnapshot = readKeyboard(keySnapshot); }
+void SnapshotDevices::beginFrame() { hasSnapshot = readKeyboard(keySnapshot); }
 
-bool SystemDevices::isKeyPressed(int key) const {
+bool SnapshotDevices::isKeyPressed(int key) const {
     if (key < 0 || key >= keyCount) return false;
     if (hasSnapshot) return keySnapshot[key];
     return Devices::isKeyPressed(key);
 }
 
-SystemDevices& SystemDevices::instance() {
-    static SystemDevices real;
+SnapshotDevices& SnapshotDevices::instance() {
+    static SnapshotDevices real;
     return real;
 }

@@ -10,7 +10,7 @@
 // for each of the 101 keys. Until the first snapshot, and where no snapshot
 // can be taken, each query asks the keyboard itself; gamepads are always
 // asked as they are queried.
-class SystemDevices : public Devices {
+class SnapshotDevices : public Devices {
 public:
     /// Takes the frame's keyboard snapshot.
     void beginFrame() override;
@@ -18,7 +18,7 @@ public:
     bool isKeyPressed(int key) const override;
 
     /// The one instance the program plays with.
-    static SystemDevices& instance();
+    static SnapshotDevices& instance();
 
 private:
     std::array<bool, keyCount> keySnapshot{};

@@ -1,19 +1,19 @@
-#include "ReplayRecorder.h"
+#include "RecordingDevices.h"
 
 #include "GameDigest.h"
 
 #include <algorithm>
 #include <cstring>
 
-ReplayRecorder::ReplayRecorder(Devices& devices, std::uint32_t seed, std::uint8_t speedPercent)
+RecordingDevices::RecordingDevices(Devices& devices, std::uint32_t seed, std::uint8_t speedPercent)
     : devices(devices), seedValue(seed), speed(speedPercent), open(1024) {}
 
 // The source's runs up to `passes`, its kinds numbered afresh in the order
 // they are first used: what recording those passes would have stored. The
 // last pass is taken back out of the runs and left open.
-ReplayRecorder::ReplayRecorder(Devices& devices, const ReplayData& source, std::uint64_t passes,
+RecordingDevices::RecordingDevices(Devices& devices, const ReplayData& source, std::uint64_t passes,
                                const std::string& sourceName)
-    : ReplayRecorder(devices, source.seed, source.speedPercent) {
+    : RecordingDevices(devices, source.seed, source.speedPercent) {
     std::uint64_t left = std::min(passes, source.passCount());
     if (left == 0) return;
     takeoverMark.pass = left;
@@ -49,9 +49,9 @@ ReplayRecorder::ReplayRecorder(Devices& devices, const ReplayData& source, std::
     }
 }
 
-void ReplayRecorder::beginFrame() { devices.beginFrame(); }
+void RecordingDevices::beginFrame() { devices.beginFrame(); }
 
-void ReplayRecorder::beginPass(bool updates) {
+void RecordingDevices::beginPass(bool updates) {
     if (passes > 0) closePass();
     ++passes;
     open[0] = updates ? 1 : 0;
@@ -59,7 +59,7 @@ void ReplayRecorder::beginPass(bool updates) {
 }
 
 // Most passes repeat the one before: one size check and one comparison.
-void ReplayRecorder::closePass() {
+void RecordingDevices::closePass() {
     if (!runs.empty()) {
         const std::string& last = kinds[runs.back().kind];
         if (last.size() == used && std::memcmp(last.data(), open.data(), used) == 0) {
@@ -75,12 +75,12 @@ void ReplayRecorder::closePass() {
     runs.push_back(ReplayRun{kind, 1});
 }
 
-std::uint32_t ReplayRecorder::kindOfOpenPass() const {
+std::uint32_t RecordingDevices::kindOfOpenPass() const {
     const auto found = kindIndex.find(std::string(reinterpret_cast<const char*>(open.data()), used));
     return found == kindIndex.end() ? static_cast<std::uint32_t>(kinds.size()) : found->second;
 }
 
-void ReplayRecorder::note(ReplayQuery::Kind kind, std::uint32_t first, std::uint32_t second,
+void RecordingDevices::note(ReplayQuery::Kind kind, std::uint32_t first, std::uint32_t second,
                           std::uint32_t answer) const {
     if (passes == 0) return;
     if (used + ReplayFile::kMaxQueryBytes > open.size()) open.resize(open.size() * 2);
@@ -89,7 +89,7 @@ void ReplayRecorder::note(ReplayQuery::Kind kind, std::uint32_t first, std::uint
 }
 
 // The title asks for all 101 keys every pass: their two bytes are written directly.
-bool ReplayRecorder::isKeyPressed(int key) const {
+bool RecordingDevices::isKeyPressed(int key) const {
     const bool down = devices.isKeyPressed(key);
     if (static_cast<unsigned>(key) < 0x80 && used + 2 <= open.size() && passes > 0) {
         open[used] = static_cast<unsigned char>(ReplayQuery::Key | (down ? 0x08 : 0));
@@ -101,31 +101,31 @@ bool ReplayRecorder::isKeyPressed(int key) const {
     return down;
 }
 
-bool ReplayRecorder::isJoystickConnected(unsigned id) const {
+bool RecordingDevices::isJoystickConnected(unsigned id) const {
     const bool connected = devices.isJoystickConnected(id);
     note(ReplayQuery::Connected, id, 0, connected);
     return connected;
 }
 
-unsigned ReplayRecorder::getButtonCount(unsigned id) const {
+unsigned RecordingDevices::getButtonCount(unsigned id) const {
     const unsigned count = devices.getButtonCount(id);
     note(ReplayQuery::ButtonCount, id, 0, count);
     return count;
 }
 
-bool ReplayRecorder::isButtonPressed(unsigned id, unsigned button) const {
+bool RecordingDevices::isButtonPressed(unsigned id, unsigned button) const {
     const bool down = devices.isButtonPressed(id, button);
     note(ReplayQuery::Button, id, button, down);
     return down;
 }
 
-bool ReplayRecorder::hasAxis(unsigned id, int axis) const {
+bool RecordingDevices::hasAxis(unsigned id, int axis) const {
     const bool has = devices.hasAxis(id, axis);
     note(ReplayQuery::HasAxis, id, static_cast<std::uint32_t>(axis), has);
     return has;
 }
 
-float ReplayRecorder::getAxisPosition(unsigned id, int axis) const {
+float RecordingDevices::getAxisPosition(unsigned id, int axis) const {
     const float position = devices.getAxisPosition(id, axis);
     std::uint32_t bits = 0;
     std::memcpy(&bits, &position, sizeof bits);
@@ -133,7 +133,7 @@ float ReplayRecorder::getAxisPosition(unsigned id, int axis) const {
     return position;
 }
 
-std::string ReplayRecorder::encode(const Game& game) const {
+std::string RecordingDevices::encode(const Game& game) const {
     const std::uint64_t digest = GameDigest::of(game);
     if (passes == 0) return encodeWith({}, {}, digest);
 
@@ -151,7 +151,7 @@ std::string ReplayRecorder::encode(const Game& game) const {
     return encodeWith(allKinds, allRuns, digest);
 }
 
-void ReplayRecorder::passesSince(std::uint64_t fromPass, std::uint32_t knownKinds,
+void RecordingDevices::passesSince(std::uint64_t fromPass, std::uint32_t knownKinds,
                                  std::vector<std::string>& newKinds,
                                  std::vector<ReplayRun>& tailRuns) const {
     newKinds.clear();
@@ -175,7 +175,7 @@ void ReplayRecorder::passesSince(std::uint64_t fromPass, std::uint32_t knownKind
     std::reverse(tailRuns.begin(), tailRuns.end());
 }
 
-std::string ReplayRecorder::encodeWith(const std::vector<std::string>& passKinds,
+std::string RecordingDevices::encodeWith(const std::vector<std::string>& passKinds,
                                        const std::vector<ReplayRun>& passRuns,
                                        std::uint64_t digest) const {
     return ReplayFile::encode(ReplayFile::gameVersion(), ReplayFile::kRulesVersion, speed,

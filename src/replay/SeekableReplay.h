@@ -6,7 +6,7 @@
 #include <memory>
 
 class Game;
-class ReplayPlayer;
+class PlaybackDevices;
 class ReplayReport;
 
 // A replay being watched, that can be moved to any pass. A pass ahead of the
@@ -17,7 +17,7 @@ class ReplayReport;
 //
 // The frame loop plays the passes it shows through game() and player() as it
 // plays any replay, and calls afterPass() after each.
-class ReplayWatch {
+class SeekableReplay {
 public:
     /// The display options a game of the watch is built with.
     struct Comfort {
@@ -26,15 +26,15 @@ public:
     };
 
     /// Seeds the generator and builds the game for the first pass of `data`.
-    ReplayWatch(ReplayData data, Comfort comfort);
-    ~ReplayWatch();
-    ReplayWatch(const ReplayWatch&) = delete;
-    ReplayWatch& operator=(const ReplayWatch&) = delete;
+    SeekableReplay(ReplayData data, Comfort comfort);
+    ~SeekableReplay();
+    SeekableReplay(const SeekableReplay&) = delete;
+    SeekableReplay& operator=(const SeekableReplay&) = delete;
 
     /// The game as the passes played so far left it; a move back builds a new one.
     Game& game() { return *current; }
     /// Answers the game's queries from the replay.
-    ReplayPlayer& player() { return *playback; }
+    PlaybackDevices& player() { return *playback; }
     /// The facts of the passes played so far.
     ReplayReport& report() { return *facts; }
     /// The replay watched.
@@ -65,7 +65,7 @@ private:
     ReplayData replay;
     Comfort comfort;
     std::unique_ptr<Game> current;
-    std::unique_ptr<ReplayPlayer> playback;
+    std::unique_ptr<PlaybackDevices> playback;
     std::unique_ptr<ReplayReport> facts;
     bool taken = false;
 };

@@ -1,15 +1,15 @@
-#include "ReplayPlayer.h"
+#include "PlaybackDevices.h"
 
 #include "GameDigest.h"
 
 #include <cstring>
 
-ReplayPlayer::ReplayPlayer(ReplayData data)
+PlaybackDevices::PlaybackDevices(ReplayData data)
     : replay(std::move(data)), totalPasses(replay.passCount()) {}
 
-void ReplayPlayer::beginFrame() {}
+void PlaybackDevices::beginFrame() {}
 
-bool ReplayPlayer::beginPass(bool& updates) {
+bool PlaybackDevices::beginPass(bool& updates) {
     if (desynchronised() || !passComplete()) return false;
     while (leftInRun == 0) {
         if (runIndex == replay.runs.size()) {
@@ -28,7 +28,7 @@ bool ReplayPlayer::beginPass(bool& updates) {
 }
 
 // A pass is done when it asked all its queries; saying so otherwise leaves the replay.
-bool ReplayPlayer::passComplete() const {
+bool PlaybackDevices::passComplete() const {
     if (!current || nextQuery == current->queries.size()) return true;
     leave("the game asked " + std::to_string(nextQuery) + " of the pass's " +
           std::to_string(current->queries.size()) + " recorded queries; the next was " +
@@ -36,13 +36,13 @@ bool ReplayPlayer::passComplete() const {
     return false;
 }
 
-void ReplayPlayer::leave(const std::string& what) const {
+void PlaybackDevices::leave(const std::string& what) const {
     left = true;
     desyncPass = passNumber == 0 ? 1 : passNumber;
     problemText = "at pass " + std::to_string(desyncPass) + ", " + what;
 }
 
-const ReplayQuery* ReplayPlayer::expect(ReplayQuery::Kind kind, std::uint32_t first,
+const ReplayQuery* PlaybackDevices::expect(ReplayQuery::Kind kind, std::uint32_t first,
                                         std::uint32_t second) const {
     if (desynchronised()) return nullptr;
     ReplayQuery asked;
@@ -69,39 +69,39 @@ const ReplayQuery* ReplayPlayer::expect(ReplayQuery::Kind kind, std::uint32_t fi
     return &recorded;
 }
 
-bool ReplayPlayer::isKeyPressed(int key) const {
+bool PlaybackDevices::isKeyPressed(int key) const {
     const ReplayQuery* q = expect(ReplayQuery::Key, static_cast<std::uint32_t>(key), 0);
     return q && q->answer;
 }
 
-bool ReplayPlayer::isJoystickConnected(unsigned id) const {
+bool PlaybackDevices::isJoystickConnected(unsigned id) const {
     const ReplayQuery* q = expect(ReplayQuery::Connected, id, 0);
     return q && q->answer;
 }
 
-unsigned ReplayPlayer::getButtonCount(unsigned id) const {
+unsigned PlaybackDevices::getButtonCount(unsigned id) const {
     const ReplayQuery* q = expect(ReplayQuery::ButtonCount, id, 0);
     return q ? q->answer : 0;
 }
 
-bool ReplayPlayer::isButtonPressed(unsigned id, unsigned button) const {
+bool PlaybackDevices::isButtonPressed(unsigned id, unsigned button) const {
     const ReplayQuery* q = expect(ReplayQuery::Button, id, button);
     return q && q->answer;
 }
 
-bool ReplayPlayer::hasAxis(unsigned id, int axis) const {
+bool PlaybackDevices::hasAxis(unsigned id, int axis) const {
     const ReplayQuery* q = expect(ReplayQuery::HasAxis, id, static_cast<std::uint32_t>(axis));
     return q && q->answer;
 }
 
-float ReplayPlayer::getAxisPosition(unsigned id, int axis) const {
+float PlaybackDevices::getAxisPosition(unsigned id, int axis) const {
     const ReplayQuery* q = expect(ReplayQuery::Axis, id, static_cast<std::uint32_t>(axis));
     float position = 0;
     if (q) std::memcpy(&position, &q->answer, sizeof position);
     return position;
 }
 
-void ReplayPlayer::afterPass(const Game& game) {
+void PlaybackDevices::afterPass(const Game& game) {
     if (desynchronised() || nextCheckpoint == replay.checkpoints.size()) return;
     const ReplayCheckpoint& checkpoint = replay.checkpoints[nextCheckpoint];
     if (checkpoint.pass != passNumber) return;
@@ -109,7 +109,7 @@ void ReplayPlayer::afterPass(const Game& game) {
     checkDigest(game, checkpoint.digest, "after pass " + std::to_string(passNumber));
 }
 
-void ReplayPlayer::checkDigest(const Game& game, std::uint64_t recorded, const std::string& when) {
+void PlaybackDevices::checkDigest(const Game& game, std::uint64_t recorded, const std::string& when) {
     const std::uint64_t digest = GameDigest::of(game);
     if (digest == recorded) return;
     left = true;
@@ -118,7 +118,7 @@ void ReplayPlayer::checkDigest(const Game& game, std::uint64_t recorded, const s
                   " where the replay has " + GameDigest::hex(recorded);
 }
 
-bool ReplayPlayer::finish(const Game& game) {
+bool PlaybackDevices::finish(const Game& game) {
     if (!desynchronised() && passComplete()) {
         if (passNumber < totalPasses) {
             leave("playback stopped after " + std::to_string(passNumber) + " of " +

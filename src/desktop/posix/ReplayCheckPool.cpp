@@ -1,4 +1,4 @@
-#include "ReplayChecks.h"
+#include "ReplayCheckPool.h"
 
 #include "Shutdown.h"
 #include "UserFiles.h"
@@ -15,7 +15,7 @@
 #include <sstream>
 #include <utility>
 
-namespace ReplayChecks {
+namespace ReplayCheckPool {
 
 namespace {
 
@@ -201,4 +201,4 @@ void run(const std::vector<std::string>& files, const std::function<void(std::si
     }
 }
 
-}  // namespace ReplayChecks
+}  // namespace ReplayCheckPool

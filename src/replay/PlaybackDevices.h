@@ -16,9 +16,9 @@ class Game;
 // Seed the generator with the replay's seed, build the Game, point
 // Game::input.devices here, then for each pass: beginPass(updates), update if
 // it says so, draw; when beginPass returns false, finish(game).
-class ReplayPlayer : public Devices {
+class PlaybackDevices : public Devices {
 public:
-    explicit ReplayPlayer(ReplayData data);
+    explicit PlaybackDevices(ReplayData data);
 
     /// Nothing to read: the answers come from the replay.
     void beginFrame() override;
