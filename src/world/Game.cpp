@@ -4,16 +4,12 @@
 #include "Boss.h"
 #include "Devices.h"
 #include "Entity.h"
-#include "Flyer.h"
-#include "Lunger.h"
 #include "Particle.h"
 #include "Player.h"
-#include "Powerup.h"
 #include "Projectile.h"
 #include "Random.h"
-#include "Suicider.h"
 #include "UnpaintedTarget.h"
-#include "Zombie.h"
+#include "WaveScripts.h"
 
 #include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Graphics/Font.hpp>
@@ -38,12 +34,6 @@ const sf::Color kPaper(222, 238, 214, 255);
 const sf::Color kNightBlue(50, 60, 100, 255);
 const sf::Color kRowGrey(133, 149, 161, 255);
 const sf::Color kShade(0, 0, 0, 100);
-
-// Spawn points of the wave scripts.
-const sf::Vector2f kLeftFloor(16, 272), kRightFloor(368, 272), kCentreFloor(192, 272);
-const sf::Vector2f kLeftCeiling(16, 16), kRightCeiling(368, 16), kCentreCeiling(192, 16);
-const sf::Vector2f kLeftLedge(16, 160), kRightLedge(368, 160), kCentre(192, 144);
-const sf::Vector2f kPowerupSpot(197, 160);
 
 // An opaque colour gives the same pixels blended or not; unblended, the
 // software renderer skips reading what is underneath, the larger part of the
@@ -251,7 +241,8 @@ void Game::deleteRemovedEntities() {
 
 // ---------------------------------------------------------------------------
 // Waves: each script runs once per frame with n = waveFrame, spawns on fixed
-// frames and reports waveSpawnsDone after its last one.
+// frames and reports waveSpawnsDone after its last one. The enemy waves are
+// rows of a table (WaveScripts); the boss's wave and the ascension are here.
 
 void Game::runWave() {
     switch (waveIndex) {
@@ -272,162 +263,19 @@ void Game::runWave() {
 
 void Game::spawn(Entity* entity) { level.addEntity(entity); }
 
-void Game::addMarkers(std::initializer_list<sf::Vector2f> points) {
-    spawnMarkers.insert(spawnMarkers.end(), points);
-}
-
-void Game::spawnPowerup() { spawn(new Powerup(&level, kPowerupSpot.x, kPowerupSpot.y)); }
-
 void Game::wave0() {
-    const int n = waveFrame;
-    if (n == 0) {
-        sideFlag = false;
-        runClock = 0;  // the run's time counts from the first wave
-        addMarkers({kLeftFloor, kRightFloor});
-    }
-    if (n % 140 == 0) {
-        const sf::Vector2f at = sideFlag ? kLeftFloor : kRightFloor;
-        spawn(new Zombie(&level, at.x, at.y));
-        sideFlag = !sideFlag;
-    }
-    if (n == 300) spawnPowerup();
-    if (n > 900) waveSpawnsDone = true;
+    if (waveFrame == 0) runClock = 0;  // the run's time counts from the first wave
+    WaveScripts::runFrame(*this, 0);
 }
 
-void Game::wave1() {
-    const int n = waveFrame;
-    if (n == 0) {
-        sideFlag = false;
-        addMarkers({kLeftFloor, kRightFloor, kLeftCeiling, kRightCeiling});
-    }
-    if (n % 360 == 0) {
-        const sf::Vector2f air = sideFlag ? kRightCeiling : kLeftCeiling;
-        const sf::Vector2f ground = sideFlag ? kRightFloor : kLeftFloor;
-        spawn(new Flyer(&level, air.x, air.y));
-        spawn(new Zombie(&level, ground.x, ground.y));
-        sideFlag = !sideFlag;
-    }
-    if (n == 300) spawnPowerup();
-    if (n > 1080) waveSpawnsDone = true;
-}
-
-void Game::wave2() {
-    const int n = waveFrame;
-    if (n == 0) addMarkers({kLeftFloor, kRightFloor, kCentreFloor});
-    if (n % 240 == 0) {
-        spawn(new Zombie(&level, kLeftFloor.x, kLeftFloor.y));
-        spawn(new Zombie(&level, kRightFloor.x, kRightFloor.y));
-    }
-    if (n % 300 == 0) spawn(new Lunger(&level, kCentreFloor.x, kCentreFloor.y));
-    if (n == 300) spawnPowerup();
-    if (n > 960) waveSpawnsDone = true;
-}
-
-void Game::wave3() {
-    const int n = waveFrame;
-    if (n == 0) {
-        sideFlag = true;
-        addMarkers({kLeftFloor, kRightFloor, kLeftCeiling, kRightCeiling});
-    }
-    if (n % 180 == 0) {
-        spawn(new Zombie(&level, kLeftFloor.x, kLeftFloor.y));
-        spawn(new Zombie(&level, kRightFloor.x, kRightFloor.y));
-    }
-    if (n == 300) spawnPowerup();
-    if (n % 240 == 0) {
-        const sf::Vector2f at = sideFlag ? kLeftCeiling : kRightCeiling;
-        spawn(new Suicider(&level, at.x, at.y));
-        sideFlag = !sideFlag;
-    }
-    if (n > 900) waveSpawnsDone = true;
-}
-
-void Game::wave4() {
-    const int n = waveFrame;
-    if (n == 0) {
-        addMarkers({kLeftFloor, kRightFloor, kLeftCeiling, kRightCeiling});
-        sideFlag = true;
-    }
-    if (n % 240 == 0) {
-        spawn(new Flyer(&level, kLeftFloor.x, kLeftFloor.y));
-        spawn(new Flyer(&level, kRightFloor.x, kRightFloor.y));
-    }
-    if (n % 300 == 0) {
-        const sf::Vector2f bomb = sideFlag ? kLeftCeiling : kRightCeiling;
-        const sf::Vector2f flyer = sideFlag ? kRightCeiling : kLeftCeiling;
-        spawn(new Suicider(&level, bomb.x, bomb.y));
-        spawn(new Flyer(&level, flyer.x, flyer.y));
-        sideFlag = !sideFlag;
-    }
-    if (n == 300) spawnPowerup();
-    if (n > 900) waveSpawnsDone = true;
-}
-
-void Game::wave5() {
-    const int n = waveFrame;
-    if (n == 0) {
-        sideFlag = true;
-        addMarkers({kLeftFloor, kRightLedge, kLeftLedge, kRightFloor});
-    }
-    if (n % 20 == 0) {
-        Zombie* left = new Zombie(&level, kLeftFloor.x, kLeftFloor.y);
-        left->shielded = true;
-        spawn(left);
-        const sf::Vector2f ledge = sideFlag ? kRightLedge : kLeftLedge;
-        spawn(new Lunger(&level, ledge.x, ledge.y));
-        sideFlag = !sideFlag;
-        Zombie* right = new Zombie(&level, kRightFloor.x, kRightFloor.y);
-        right->shielded = true;
-        spawn(right);
-    }
-    if (n == 60) spawnPowerup();
-    if (n > 100) waveSpawnsDone = true;
-}
-
-void Game::wave6() {
-    const int n = waveFrame;
-    if (n == 0) addMarkers({kLeftLedge, kCentre, kRightLedge, kCentreCeiling});
-    if (n % 240 == 0) {
-        spawn(new Lunger(&level, kLeftLedge.x, kLeftLedge.y));
-        spawn(new Lunger(&level, kCentre.x, kCentre.y));
-        spawn(new Lunger(&level, kRightLedge.x, kRightLedge.y));
-    }
-    if (n % 300 == 0) spawn(new Flyer(&level, kCentreCeiling.x, kCentreCeiling.y));
-    if (n == 300) spawnPowerup();
-    if (n > 900) waveSpawnsDone = true;
-}
-
-void Game::wave7() {
-    const int n = waveFrame;
-    if (n == 0) addMarkers({kRightFloor, kRightCeiling, kLeftFloor, kLeftCeiling});
-    if (n % 180 == 0) {
-        for (const sf::Vector2f& at : {kRightFloor, kRightCeiling, kLeftFloor, kLeftCeiling})
-            spawn(new Suicider(&level, at.x, at.y));
-    }
-    if (n == 300) spawnPowerup();
-    if (n > 900) waveSpawnsDone = true;
-}
-
-void Game::wave8() {
-    const int n = waveFrame;
-    if (n == 0) {
-        addMarkers({kRightFloor, kLeftFloor});
-        kindIndex = 0;
-    }
-    if (n % 120 == 0) {
-        for (const sf::Vector2f& at : {kLeftFloor, kRightFloor}) {
-            switch (kindIndex) {
-                case 0: spawn(new Zombie(&level, at.x, at.y)); break;
-                case 1: spawn(new Lunger(&level, at.x, at.y)); break;
-                case 2: spawn(new Flyer(&level, at.x, at.y)); break;
-                default: spawn(new Suicider(&level, at.x, at.y)); break;
-            }
-        }
-        kindIndex = (kindIndex + 1) % 4;
-    }
-    if (n == 300) spawnPowerup();
-    if (n > 1080) waveSpawnsDone = true;
-}
+void Game::wave1() { WaveScripts::runFrame(*this, 1); }
+void Game::wave2() { WaveScripts::runFrame(*this, 2); }
+void Game::wave3() { WaveScripts::runFrame(*this, 3); }
+void Game::wave4() { WaveScripts::runFrame(*this, 4); }
+void Game::wave5() { WaveScripts::runFrame(*this, 5); }
+void Game::wave6() { WaveScripts::runFrame(*this, 6); }
+void Game::wave7() { WaveScripts::runFrame(*this, 7); }
+void Game::wave8() { WaveScripts::runFrame(*this, 8); }
 
 void Game::bossWave() {
     if (waveFrame != 0) return;

@@ -10,7 +10,6 @@
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Vector2.hpp>
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,6 +44,8 @@ public:
     // Waves
     /// Runs the script of waveIndex.
     void runWave();
+    /// One frame of the enemy waves' scripts, the rows of WaveScripts' table
+    /// (wave 0 also starts the run's clock).
     void wave0();
     void wave1();
     void wave2();
@@ -54,7 +55,9 @@ public:
     void wave6();
     void wave7();
     void wave8();
+    /// One frame of the boss's wave: the boss, at once.
     void bossWave();
+    /// One frame of the last wave: the entrance reopens and the player is lifted out.
     void ascensionWave();
     /// Fades the wave music into the boss music during the countdown before wave 9.
     void bossMusicCrossfade();
@@ -177,8 +180,6 @@ private:
 
     // Wave helpers.
     void spawn(Entity* entity);
-    void addMarkers(std::initializer_list<sf::Vector2f> points);
-    void spawnPowerup();
     void pullPlayerToExit();
 
     // Drawing helpers.
