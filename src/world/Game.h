@@ -119,7 +119,9 @@ public:
     int titleExitTimer = 0;
     bool runStarted = false;
     int musicFadeIn = 0;
-    int deathTimer = 120;
+    /// The frames the game-over screen's darkness takes to close in.
+    static constexpr int kDeathFrames = 120;
+    int deathTimer = kDeathFrames;
     bool escapeWasDown = false, escapeDown = false;
     bool paused = false;
     bool bossDefeated = false;

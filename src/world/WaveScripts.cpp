@@ -116,7 +116,8 @@ const Script kScripts[] = {
      100},
     // 6: lungers on the ledges and in the middle, and a flyer from the ceiling.
     {SideFlagAtStart::Kept, false, {kLeftLedge, kCentre, kRightLedge, kCentreCeiling},
-     {{every(240), {{Kind::Lunger, kLeftLedge}, {Kind::Lunger, kCentre}, {Kind::Lunger, kRightLedge}}},
+     {{every(240),
+       {{Kind::Lunger, kLeftLedge}, {Kind::Lunger, kCentre}, {Kind::Lunger, kRightLedge}}},
       {every(300), {{Kind::Flyer, kCentreCeiling}}},
       {at(300), {{Kind::Powerup, kPowerupSpot}}}},
      900},
