@@ -89,7 +89,7 @@ void Game::update() {
     if (paused) return;
 
     advanceRun();
-    if (player->dead && deathTimer > 0) --deathTimer;
+    if (playerDead() && deathTimer > 0) --deathTimer;
     playerControl();
     const int enemyCount = updateEntities();
     if (waveSpawnsDone && enemyCount == 0) endWave();
@@ -126,7 +126,7 @@ void Game::startRun() {
 void Game::playerControl() {
     enum { Left, Down, Right, Jump, Shoot };
     input.update();
-    if (!player->dead) {
+    if (!playerDead()) {
         if (input.isHeld(Left)) player->moveLeft();
         if (input.wasPressed(Down)) player->pressDown();
         if (input.isHeld(Right)) player->moveRight();
@@ -140,7 +140,7 @@ void Game::playerControl() {
 }
 
 bool Game::acceptsRestart() const {
-    return player && player->dead && player->onGround && deathTimer == 0;
+    return playerDead() && player->onGround && deathTimer == 0;
 }
 
 bool Game::playerDead() const { return player && player->dead; }

@@ -46,7 +46,7 @@ void Game::draw(sf::RenderTarget& window) {
     drawSpawnMarkers(window);
     drawEntities(window);
     if (runStarted && waveCountdown > 0) drawHud(window);
-    if (player->dead) drawGameOver(window);
+    if (playerDead()) drawGameOver(window);
     if (paused) fillRect(window, 0, 0, 400, 300, kShade);
 }
 
