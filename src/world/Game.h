@@ -24,7 +24,9 @@ class Player;
 // One play-through: the arena, the entity list, the player, the controls, the
 // camera and the counters of the screens and waves. update() fixes the order of
 // everything that moves in a frame; draw() shows the title, the ending or the
-// arena. Timers count frames at 60 per second.
+// arena. Timers count frames at 60 per second. The definitions are split by
+// job: Game.cpp, and GameTitleDrawing.cpp, GameArenaDrawing.cpp and
+// GameEndingDrawing.cpp for each screen's drawing.
 class Game {
 public:
     Game();

@@ -48,7 +48,7 @@ Frames at(int frame) { return {0, frame}; }
 
 // What a row turns once it has spawned: nothing, Game::sideFlag, or
 // Game::kindIndex on to the next kind.
-enum class Turn { Nothing, SideFlag, Kind };
+enum class Turn { Nothing, SideFlag, KindIndex };
 
 struct Row {
     Frames frames;
@@ -132,7 +132,7 @@ const Script kScripts[] = {
      900},
     // 8: a pair of every kind in turn.
     {SideFlagAtStart::Kept, true, {kRightFloor, kLeftFloor},
-     {{every(120), {{Kind::InTurn, kLeftFloor}, {Kind::InTurn, kRightFloor}}, Turn::Kind},
+     {{every(120), {{Kind::InTurn, kLeftFloor}, {Kind::InTurn, kRightFloor}}, Turn::KindIndex},
       {at(300), {{Kind::Powerup, kPowerupSpot}}}},
      1080},
 };
@@ -183,7 +183,7 @@ void WaveScripts::runFrame(Game& game, int wave) {
             game.level.addEntity(make(spawn.kind, game.kindIndex, &game.level, at));
         }
         if (row.turn == Turn::SideFlag) game.sideFlag = !game.sideFlag;
-        if (row.turn == Turn::Kind) game.kindIndex = (game.kindIndex + 1) % 4;
+        if (row.turn == Turn::KindIndex) game.kindIndex = (game.kindIndex + 1) % 4;
     }
     if (n > script.lastFrame) game.waveSpawnsDone = true;
 }
