@@ -233,7 +233,7 @@ bool VideoEncoder::Parts::openSound(const char* name, std::string& error) {
     AVChannelLayout mono{};
     av_channel_layout_default(&mono, 1);
     int result = swr_alloc_set_opts2(&resampler, &sound->ch_layout, format, sound->sample_rate, &mono,
-                                 AV_SAMPLE_FMT_FLT, stream.sampleRate, 0, nullptr);
+                                     AV_SAMPLE_FMT_FLT, stream.sampleRate, 0, nullptr);
     if (result >= 0) result = swr_init(resampler);
     if (result < 0) return fail(error, what + " (resampling)", result);
 
