@@ -10,10 +10,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A committed replay played back through one GamePass with its player and a report.
+struct ReplayedPasses {
+    explicit ReplayedPasses(const char* name) : data(committedReplay(name)) {
+        Random::seed(data.seed);
+        game = std::make_unique<Game>();
+        player = std::make_unique<PlaybackDevices>(data);
+        game->input.devices = player.get();
+        report = std::make_unique<ReplayReport>(*game, data.speedPercent);
+        pass.player = player.get();
+        pass.report = report.get();
+    }
+    bool play() { return pass.play(*game); }
+
+    ReplayData data;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<PlaybackDevices> player;
+    std::unique_ptr<ReplayReport> report;
+    GamePass pass;
+};
 
 class RunEnds : public ::testing::TestWithParam<const char*> {};
 
@@ -23,26 +44,19 @@ class RunEnds : public ::testing::TestWithParam<const char*> {};
 // (the recording saved there is checked against the report's facts).
 TEST_P(RunEnds, ComeOnceAtEachDeathAndVictoryAfterTheReport) {
     const RulesOnlyAssets rulesOnly;
-    const ReplayData data = committedReplay(GetParam());
-    Random::seed(data.seed);
-    Game game;
-    PlaybackDevices player(data);
-    game.input.devices = &player;
-    ReplayReport report(game, data.speedPercent);
-    GamePass pass;
-    pass.player = &player;
-    pass.report = &report;
+    ReplayedPasses replayed(GetParam());
     std::vector<std::uint64_t> endedAt;
-    pass.runEnded = [&] {
-        EXPECT_EQ(report.passes(), player.pass()) << "the run's end came before the report saw its pass";
-        endedAt.push_back(player.pass());
+    replayed.pass.runEnded = [&] {
+        EXPECT_EQ(replayed.report->passes(), replayed.player->pass())
+            << "the run's end came before the report saw its pass";
+        endedAt.push_back(replayed.player->pass());
     };
-    while (pass.play(game)) {
+    while (replayed.play()) {
     }
-    ASSERT_TRUE(player.finish(game)) << player.verdict();
+    ASSERT_TRUE(replayed.player->finish(*replayed.game)) << replayed.player->verdict();
 
     std::vector<std::uint64_t> reported;
-    for (const ReplayReport::Fact& fact : report.facts())
+    for (const ReplayReport::Fact& fact : replayed.report->facts())
         if (fact.kind != ReplayReport::Fact::WaveBegan) reported.push_back(fact.pass);
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(endedAt, reported);
@@ -54,30 +68,22 @@ INSTANTIATE_TEST_SUITE_P(CommittedReplays, RunEnds, ::testing::Values("death-res
 // sound resumes from the count. And a replay played to its end plays no pass
 // more: nothing follows, neither the report nor the music.
 TEST(GamePass, CountsEveryPassForTheMusicAndNoneOnceTheReplayHasEnded) {
-    const ReplayData data = committedReplay("death-restart");
     Assets::holdSound();
-    Random::seed(data.seed);
-    Game game;
-    PlaybackDevices player(data);
-    game.input.devices = &player;
-    ReplayReport report(game, data.speedPercent);
-    GamePass pass;
-    pass.player = &player;
-    pass.report = &report;
-    while (!game.runStarted && pass.play(game)) {
+    ReplayedPasses replayed("death-restart");
+    while (!replayed.game->runStarted && replayed.play()) {
     }
-    ASSERT_TRUE(game.runStarted) << "the run never began";
+    ASSERT_TRUE(replayed.game->runStarted) << "the run never began";
     const std::uint64_t atStart = Assets::musicState().playing.at("bgm.ogg").passesPlayed;
     for (int n = 1; n <= 100; ++n) {
-        ASSERT_TRUE(pass.play(game));
+        ASSERT_TRUE(replayed.play());
         ASSERT_EQ(Assets::musicState().playing.at("bgm.ogg").passesPlayed, atStart + n);
     }
-    while (pass.play(game)) {
+    while (replayed.play()) {
     }
-    ASSERT_EQ(player.pass(), data.passCount());
+    ASSERT_EQ(replayed.player->pass(), replayed.data.passCount());
     const Assets::MusicState music = Assets::musicState();
-    EXPECT_FALSE(pass.play(game));
-    EXPECT_EQ(report.passes(), data.passCount());
+    EXPECT_FALSE(replayed.play());
+    EXPECT_EQ(replayed.report->passes(), replayed.data.passCount());
     EXPECT_TRUE(Assets::musicState() == music) << "the music was told of a pass not played";
     Assets::resetMusic();
     Assets::resumeSound(0);
