@@ -6,6 +6,7 @@
 #include "EncoderModule.h"
 #include "ExportProgress.h"
 #include "Game.h"
+#include "GamePass.h"
 #include "GameWindow.h"
 #include "Platform.h"
 #include "PlayTime.h"
@@ -15,7 +16,6 @@
 #include "Settings.h"
 #include "Shutdown.h"
 #include "SoundMix.h"
-#include "UnpaintedTarget.h"
 #include "UserFiles.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -266,7 +266,6 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     stream.framesPerSecondDen = 1;
     stream.sampleRate = SoundMix::sampleRate;
     sf::RenderTexture picture;
-    UnpaintedTarget unpainted;
     if (!encoder->open(temporary.path, format, stream, error)) fail(1, error);
     else if (!picture.create(kWidth, kHeight)) fail(1, "could not make the picture to draw the passes in");
 
@@ -274,24 +273,22 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     ExportProgress progress(passCount, passesPerSecond, ::isatty(STDOUT_FILENO));
     progress.update(0);
     std::uint64_t framesDone = 0;
-    bool updates = true;
-    while (status == 0 && player.beginPass(updates)) {
-        game->input.devices->beginFrame();
-        if (updates) game->update();
+    GamePass pass;
+    pass.player = &player;
+    const GamePass::Paint paintFrame = [&] {
+        picture.clear(GameWindow::paper);
+        game->draw(picture);
+        picture.display();
+    };
+    const GamePass::Paint unpainted;
+    while (status == 0) {
         // Every pass is drawn, as drawing takes random numbers; only those of
         // the video are painted. Their sound is mixed all the same: a
         // segment's sound goes on from what came before it.
-        const std::uint64_t index = player.pass() - 1;
+        const std::uint64_t index = player.pass();  // of the pass to play, from 0
         const bool inVideo = index >= segment.first && index < segment.end;
         game->view.setViewport(sf::FloatRect(0, 0, 1, 1));
-        if (inVideo) {
-            picture.clear(GameWindow::paper);
-            game->draw(picture);
-            picture.display();
-        } else {
-            game->draw(unpainted);
-        }
-        player.afterPass(*game);
+        if (!pass.play(*game, true, inVideo ? paintFrame : unpainted)) break;
         const std::vector<float>& sound = mix.mixPass();
         if (player.desynchronised()) break;
         if (inVideo) {

@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
 
     const SeekableReplay::Comfort comfort{!settings.screenShake, settings.reducedFlashing};
     std::unique_ptr<Game> game;
-    FrameLoop::Session session;
+    FrameLoop::Hooks session;
     session.speedPercent = speed;
     // The session of the player's own, recorded and counted.
     std::unique_ptr<LiveRecording> recording;
