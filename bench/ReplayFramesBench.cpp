@@ -14,6 +14,7 @@
 // QUILLMARSH_PASS_TIMES=file writes every pass as "pass wave flashes ms".
 
 #include "Game.h"
+#include "GamePass.h"
 #include "GameTestSupport.h"
 #include "GameWindow.h"
 #include "Random.h"
@@ -71,18 +72,20 @@ std::vector<PassTime> playTimed(const ReplayData& data, GameWindow& screen, bool
     std::vector<PassTime> times;
     times.reserve(static_cast<std::size_t>(player.passCount()));
     using Clock = std::chrono::steady_clock;
-    for (;;) {
-        const Clock::time_point start = Clock::now();
-        player.beginFrame();
-        sf::Event event;
-        while (window.pollEvent(event)) {}
-        bool updates = true;
-        if (!player.beginPass(updates)) break;
-        if (updates) game.update();
-        const bool flashes = drawsFlashes(game);
+    GamePass replayed;
+    replayed.player = &player;
+    bool flashes = false;
+    const GamePass::Paint paint = [&] {
+        flashes = drawsFlashes(game);
         screen.clear();
         game.view.setViewport(screen.pictureViewport());
         game.draw(window);
+    };
+    for (;;) {
+        const Clock::time_point start = Clock::now();
+        sf::Event event;
+        while (window.pollEvent(event)) {}
+        if (!replayed.play(game, true, paint)) break;
         window.display();
         glFinish();
         const std::chrono::duration<double, std::milli> took = Clock::now() - start;

@@ -23,14 +23,7 @@ namespace {
 
 // The pass moved to, painted as the viewer paints it.
 void showNextPass(SeekableReplay& watch, PassCanvas& canvas) {
-    bool updates = true;
-    watch.player().beginFrame();
-    if (!watch.player().beginPass(updates)) std::abort();
-    if (updates) watch.game().update();
-    canvas.target().clear(kReplayClearColour);
-    watch.game().draw(canvas.target());
-    canvas.display();
-    watch.afterPass();
+    if (!watch.playPass([&] { canvas.paint(watch.game()); })) std::abort();
 }
 
 void moveOnce(benchmark::State& state, std::uint64_t from, std::uint64_t to) {

@@ -6,9 +6,6 @@
 #include "Game.h"
 #include "GameWindow.h"
 #include "PracticeMark.h"
-#include "RecordingJournal.h"
-#include "RecordingDevices.h"
-#include "ReplayReport.h"
 #include "ReplayViewer.h"
 #include "Screenshot.h"
 #include "Shutdown.h"
@@ -22,32 +19,6 @@ namespace FrameLoop {
 
 namespace {
 
-// The end of a run, when the recording is kept: the player has just died, or
-// the victory sequence has just begun.
-struct RunEnd {
-    bool dead = false, ending = false;
-    bool reached(const Game& game) {
-        const bool deadNow = game.playerDead();
-        const bool reachedNow = (deadNow && !dead) || (game.endingActive && !ending);
-        dead = deadNow;
-        ending = game.endingActive;
-        return reachedNow;
-    }
-};
-
-// Where the pass under way stands, for Xlib's lost-display handler, which
-// runs from inside whatever X call found the display gone.
-enum class PassStep { BetweenPasses, Updating, Drawing };
-PassStep step = PassStep::BetweenPasses;
-
-// What follows a pass's picture, touching nothing of the display.
-void notePass(const Session& session) {
-    if (session.report) session.report->afterPass();
-    Assets::musicPassed();
-    if (session.journal) session.journal->afterPass();
-    step = PassStep::BetweenPasses;
-}
-
 // F5 on the game-over screen, when no control is bound to it.
 bool isTryAgainKey(const sf::Event::KeyEvent& key, const Game& game) {
     return game.playerDead() && GameWindow::isTryAgainKey(key, game.input, game.titleActive);
@@ -56,34 +27,32 @@ bool isTryAgainKey(const sf::Event::KeyEvent& key, const Game& game) {
 }  // namespace
 
 int run(GameWindow& screen, Game& game) {
-    Session session;
-    return run(screen, &game, session);
+    Hooks hooks;
+    return run(screen, &game, hooks);
 }
 
 // A close request ends the loop only at the next check, so the pass that
 // received it still updates and draws once. Every pass is drawn, even those
 // not shown: drawing takes random numbers, and a replay repeats them all.
-int run(GameWindow& screen, Game* playedGame, Session& session) {
+int run(GameWindow& screen, Game* playedGame, Hooks& hooks) {
     sf::RenderWindow& window = screen.renderWindow();
     bool hasFocus = true;
-    RunEnd runEnd;
     bool shotWanted = false;
-    FramePacer pacer(FramePacer::Clock::system(), session.speedPercent);
+    FramePacer pacer(FramePacer::Clock::system(), hooks.speedPercent);
     // The game of a watched replay is the viewer's, and a move back builds it anew.
-    auto game = [&]() -> Game& { return session.viewer ? session.viewer->game() : *playedGame; };
+    auto game = [&]() -> Game& { return hooks.viewer ? hooks.viewer->game() : *playedGame; };
     // A screenshot is of the pass the window shows, the last of the frame.
     auto drawPicture = [&](bool shown) {
         screen.clear();
         if (shown && shotWanted) {
             shotWanted = false;
-            if (Screenshot::take(screen, game(), session.message)) return;
+            if (Screenshot::take(screen, game(), hooks.message)) return;
         }
         game().view.setViewport(screen.pictureViewport());
         game().draw(window);
     };
     while (window.isOpen()) {
-        const bool watching = session.viewer && session.viewer->mode() == ReplayViewer::Mode::Watching;
-        game().input.devices->beginFrame();
+        const bool watching = hooks.viewer && hooks.viewer->mode() == ReplayViewer::Mode::Watching;
         if (watching) SnapshotDevices::instance().beginFrame();  // for Tab alone
         sf::Event event;
         while (window.isOpen() && window.pollEvent(event)) {
@@ -101,9 +70,9 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
                     screen.onResized(event.size.width, event.size.height);
                     break;
                 case sf::Event::KeyPressed:
-                    if (session.viewer && session.viewer->onKeyPressed(event.key)) break;
-                    if (!session.viewer && session.tryWaveAgain && isTryAgainKey(event.key, game())) {
-                        session.tryWaveAgain();
+                    if (hooks.viewer && hooks.viewer->onKeyPressed(event.key)) break;
+                    if (!hooks.viewer && hooks.tryWaveAgain && isTryAgainKey(event.key, game())) {
+                        hooks.tryWaveAgain();
                         break;
                     }
                     if (GameWindow::isFullscreenToggle(event.key, game().input, game().titleActive))
@@ -117,49 +86,37 @@ int run(GameWindow& screen, Game* playedGame, Session& session) {
         }
         // A logout, a closed terminal or Ctrl+C ends the session as closing does.
         if (Shutdown::requested()) window.close();
-        if (session.viewer && session.viewer->playsFrame()) {
-            const bool fastForward = watching && !session.unpaced &&
+        if (hooks.viewer && hooks.viewer->playsFrame()) {
+            const bool fastForward = watching && !hooks.unpaced &&
                                      SnapshotDevices::instance().isKeyPressed(sf::Keyboard::Tab);
-            session.viewer->playFrame(window, fastForward, drawPicture, session.replayEnded);
-            if (shotWanted && session.viewer->holdsPicture()) {
+            hooks.viewer->playFrame(window, fastForward, drawPicture, hooks.replayEnded);
+            if (shotWanted && hooks.viewer->holdsPicture()) {
                 shotWanted = false;
-                Screenshot::takeHeld(session.viewer->heldPicture(), screen.pictureViewport(), session.message);
+                Screenshot::takeHeld(hooks.viewer->heldPicture(), screen.pictureViewport(), hooks.message);
             }
         } else {
-            Game& played = game();
-            const bool updates = hasFocus;
-            step = PassStep::Updating;
-            if (session.recorder) session.recorder->beginPass(updates);
-            if (updates) played.update();
-            step = PassStep::Drawing;
-            drawPicture(true);
-            notePass(session);
-            if (session.viewer) session.viewer->afterLivePass();
-            if (session.saveRecording && runEnd.reached(played)) session.saveRecording();
+            hooks.livePass.play(game(), hasFocus, [&] { drawPicture(true); });
+            if (hooks.viewer) hooks.viewer->afterLivePass();
         }
         // Over the picture, onto the window alone: a screenshot has been taken of the game by now.
         const sf::FloatRect viewport = screen.pictureViewport();
-        if (session.viewer) {
-            session.viewer->drawPlace(window, viewport);
-            if (session.viewer->takenOver()) PracticeMark::draw(window, viewport);
-            if (session.viewer->offersWaveAgain()) PracticeMark::drawWaveAgain(window, game());
+        if (hooks.viewer) {
+            hooks.viewer->drawPlace(window, viewport);
+            if (hooks.viewer->takenOver()) PracticeMark::draw(window, viewport);
+            if (hooks.viewer->offersWaveAgain()) PracticeMark::drawWaveAgain(window, game());
         }
-        session.message.draw(window, viewport);
-        if (session.frameDrawn) session.frameDrawn();
+        hooks.message.draw(window, viewport);
+        if (hooks.frameDrawn) hooks.frameDrawn();
         window.display();
-        session.message.frameShown();
-        if (session.frameShown) session.frameShown();
-        if (!session.unpaced) pacer.waitForNextFrame();
+        hooks.message.frameShown();
+        if (hooks.frameShown) hooks.frameShown();
+        if (!hooks.unpaced) pacer.waitForNextFrame();
     }
-    if (session.saveRecording) session.saveRecording();
+    if (hooks.saveRecording) hooks.saveRecording();
     return 0;
 }
 
-bool closeCutPass(const Session& session) {
-    if (step == PassStep::Updating) return false;
-    if (step == PassStep::Drawing) notePass(session);
-    return true;
-}
+bool closeCutPass(Hooks& hooks) { return hooks.livePass.finishCutPass(); }
 
 sf::Vector2u keepAspect(unsigned width, unsigned height) {
     if (width == 0 || height == 0) return {width, height};

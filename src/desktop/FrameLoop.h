@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GamePass.h"
 #include "WindowMessage.h"
 
 #include <SFML/System/Vector2.hpp>
@@ -12,33 +13,27 @@ class RenderWindow;
 }  // namespace sf
 class Game;
 class GameWindow;
-class RecordingJournal;
-class RecordingDevices;
-class ReplayReport;
 class ReplayViewer;
 
 // The program's frame loop and the pieces of it worth testing on their own.
 namespace FrameLoop {
 
-/// What a session does beside playing. With nothing set, it plays the real
+/// What a session hands the frame loop beside the game: the pass it plays
+/// live, its callbacks and the viewer. With nothing set, it plays the real
 /// devices at 60 frames a second.
-struct Session {
+struct Hooks {
     /// The pace in percent of 60 frames a second (GameSpeed's speeds). Each
     /// frame is still one pass, so a slower session is the same game, slower.
     int speedPercent = 100;
-    /// Writes every pass down; the game's devices must be this recorder.
-    RecordingDevices* recorder = nullptr;
-    /// Writes the recording down as it goes, after every pass.
-    RecordingJournal* journal = nullptr;
-    /// Called once a run has ended (game over, victory) and once the window
-    /// has closed, to keep the recording.
+    /// The pass the loop plays live, with its recorder and what follows it
+    /// (the report, the journal, the end of a run); no player.
+    GamePass livePass;
+    /// Called once the window has closed, to keep the recording.
     std::function<void()> saveRecording;
     /// Watches a recording: the viewer plays its passes (and the game is the
     /// viewer's) until it is taken over; then the loop plays them, as any
     /// session's. The window stays open after the recording's end.
     ReplayViewer* viewer = nullptr;
-    /// Looks at the game after every pass the loop plays.
-    ReplayReport* report = nullptr;
     /// No frame pacing: as fast as the machine allows.
     bool unpaced = false;
     /// Called once, as soon as the watched recording has ended (its last pass
@@ -58,27 +53,26 @@ struct Session {
 };
 
 /// Runs frames until the window is closed (or a replay ends; a signal caught by
-/// Shutdown closes the window as a close request does): reads the
-/// devices, polls the window's events (F11 and Alt+Enter switch fullscreen,
-/// F12 saves a screenshot), updates the game while the window has the focus,
-/// then clears, draws, presents and waits for the frame's deadline (60 a
-/// second at full speed). Over the game's picture come the viewer's place,
-/// then, in a replay taken over, the PRACTICE mark (PracticeMark), and last
-/// the session's message.
+/// Shutdown closes the window as a close request does): polls the window's
+/// events (F11 and Alt+Enter switch fullscreen, F12 saves a screenshot),
+/// plays the frame's pass (`hooks.livePass`, updating while the window has
+/// the focus, the window cleared and the game drawn into it), then presents
+/// and waits for the frame's deadline (60 a second at full speed). Over the
+/// game's picture come the viewer's place, then, in a replay taken over, the
+/// PRACTICE mark (PracticeMark), and last the session's message.
 /// While a recording is watched, holding Tab plays four passes a frame.
-/// `game` is played unless the session has a viewer, whose game is played
+/// `game` is played unless the hooks have a viewer, whose game is played
 /// (null then; the viewer may be given later, on the game-over screen).
 /// Returns the program's exit status, 0.
-int run(GameWindow& screen, Game* game, Session& session);
+int run(GameWindow& screen, Game* game, Hooks& hooks);
 /// A session that plays the real devices at 60 frames a second.
 int run(GameWindow& screen, Game& game);
 
 /// For a handler that must end the process from inside an X call of run()
-/// (the lost display): when the pass under way was drawing its picture, its
-/// update is whole and drawing changes nothing a replay keeps, so the pass's
-/// bookkeeping is finished here. Says whether the session now stands between
+/// (the lost display): finishes the live pass cut short while it was drawn
+/// (GamePass::finishCutPass). Says whether the session now stands between
 /// passes, ready to be saved; false if an update itself was cut short.
-bool closeCutPass(const Session& session);
+bool closeCutPass(Hooks& hooks);
 
 /// The size a resized window is given to keep it at 4:3. A zero width or
 /// height is returned unchanged (the caller ignores it).

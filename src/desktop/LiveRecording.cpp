@@ -51,19 +51,23 @@ void LiveRecording::startJournal() {
         Console::error("The run in progress is not written down as it goes: " + error);
 }
 
-void LiveRecording::attach(FrameLoop::Session& session) {
+void LiveRecording::attach(FrameLoop::Hooks& hooks) {
     game.input.devices = recorder.get();
-    session.recorder = recorder.get();
-    session.report = report;
-    session.journal = journal->writing() ? journal.get() : nullptr;
-    session.saveRecording = [this] { save(); };
+    GamePass& pass = hooks.livePass;
+    pass.recorder = recorder.get();
+    pass.report = report;
+    pass.journal = journal->writing() ? journal.get() : nullptr;
+    pass.runEnded = [this] { save(); };
+    hooks.saveRecording = [this] { save(); };
 }
 
-void LiveRecording::detach(FrameLoop::Session& session) {
-    session.recorder = nullptr;
-    session.report = nullptr;
-    session.journal = nullptr;
-    session.saveRecording = {};
+void LiveRecording::detach(FrameLoop::Hooks& hooks) {
+    GamePass& pass = hooks.livePass;
+    pass.recorder = nullptr;
+    pass.report = nullptr;
+    pass.journal = nullptr;
+    pass.runEnded = {};
+    hooks.saveRecording = {};
 }
 
 // The recording on disk first: it always holds what the records count.

@@ -14,7 +14,7 @@ class ReplayReport;
 class ReplayStore;
 class SessionRecords;
 namespace FrameLoop {
-struct Session;
+struct Hooks;
 }
 
 // A session recorded as it plays, and kept: the recorder over the real
@@ -43,11 +43,12 @@ public:
     LiveRecording(const LiveRecording&) = delete;
     LiveRecording& operator=(const LiveRecording&) = delete;
 
-    /// Points the game's devices at the recorder, and the frame loop's
-    /// session at the recorder, the journal, the report and save().
-    void attach(FrameLoop::Session& session);
-    /// Takes the recording out of the frame loop's session again.
-    static void detach(FrameLoop::Session& session);
+    /// Points the game's devices at the recorder, the frame loop's live pass
+    /// at the recorder, the report, the journal and save() at a run's end,
+    /// and the window's closing at save().
+    void attach(FrameLoop::Hooks& hooks);
+    /// Takes the recording out of the frame loop's hooks again.
+    static void detach(FrameLoop::Hooks& hooks);
     /// After a run's end: the replay saved and counted, the folder pruned,
     /// what the replay holds remembered.
     void save();

@@ -227,14 +227,7 @@ bool ReplayViewer::ended() const {
 }
 
 bool ReplayViewer::playPass(const std::function<void(bool)>& paintPass, bool shown) {
-    PlaybackDevices& player = watched.player();
-    bool updates = true;
-    player.beginFrame();
-    if (!player.beginPass(updates)) return false;
-    if (updates) game().update();
-    paintPass(shown);
-    watched.afterPass();
-    return true;
+    return watched.playPass([&] { paintPass(shown); });
 }
 
 void ReplayViewer::playFrame(sf::RenderWindow& window, bool fastForward,

@@ -110,7 +110,7 @@ private:
     /// The player's own game; null while a replay is watched.
     std::unique_ptr<Game> game;
     /// What the frame loop calls back.
-    FrameLoop::Session hooks;
+    FrameLoop::Hooks hooks;
     /// The session of the player's own, recorded and counted.
     std::unique_ptr<LiveRecording> recording;
     /// The replay watched, its viewer, and the try under way once it is taken over.

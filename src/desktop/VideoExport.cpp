@@ -6,6 +6,7 @@
 #include "EncoderModule.h"
 #include "ExportProgress.h"
 #include "Game.h"
+#include "GamePass.h"
 #include "GameWindow.h"
 #include "Platform.h"
 #include "PlayTime.h"
@@ -15,7 +16,6 @@
 #include "Settings.h"
 #include "Shutdown.h"
 #include "SoundMix.h"
-#include "UnpaintedTarget.h"
 #include "UserFiles.h"
 
 #include <SFML/Graphics/Image.hpp>
@@ -280,17 +280,16 @@ int openEncoder(VideoEncoding& encoder, const std::string& path, VideoEncoding::
 // stopped (`status` then holds why).
 struct PassEncoding {
     PassEncoding(PlaybackDevices& player, Game& game, VideoEncoding& encoder, Segment segment,
-                 sf::RenderTexture& picture, UnpaintedTarget& unpainted, SoundMix& mix, ExportWindow& view,
-                 ExportProgress& progress, int& status)
-        : player(player), game(&game), encoder(&encoder), segment(segment), picture(picture), unpainted(unpainted),
-          mix(mix), view(view), progress(progress), status(status) {}
+                 sf::RenderTexture& picture, SoundMix& mix, ExportWindow& view, ExportProgress& progress,
+                 int& status)
+        : player(player), game(&game), encoder(&encoder), segment(segment), picture(picture), mix(mix), view(view),
+          progress(progress), status(status) {}
 
     PlaybackDevices& player;
     Game* game;
     VideoEncoding* encoder;
     Segment segment;
     sf::RenderTexture& picture;
-    UnpaintedTarget& unpainted;
     SoundMix& mix;
     ExportWindow& view;
     ExportProgress& progress;
@@ -303,24 +302,22 @@ struct PassEncoding {
 };
 
 void PassEncoding::encodePasses() {
-    bool updates = true;
-    while (status == 0 && player.beginPass(updates)) {
-        game->input.devices->beginFrame();
-        if (updates) game->update();
+    GamePass pass;
+    pass.player = &player;
+    const GamePass::Paint paintFrame = [&] {
+        picture.clear(GameWindow::paper);
+        game->draw(picture);
+        picture.display();
+    };
+    const GamePass::Paint unpainted;
+    while (status == 0) {
         // Every pass is drawn, as drawing takes random numbers; only those of
         // the video are painted. Their sound is mixed all the same: a
         // segment's sound goes on from what came before it.
-        const std::uint64_t index = player.pass() - 1;
+        const std::uint64_t index = player.pass();  // of the pass to play, from 0
         const bool inVideo = index >= segment.first && index < segment.end;
         game->view.setViewport(sf::FloatRect(0, 0, 1, 1));
-        if (inVideo) {
-            picture.clear(GameWindow::paper);
-            game->draw(picture);
-            picture.display();
-        } else {
-            game->draw(unpainted);
-        }
-        player.afterPass(*game);
+        if (!pass.play(*game, true, inVideo ? paintFrame : unpainted)) break;
         const std::vector<float>& sound = mix.mixPass();
         if (player.desynchronised()) break;
         if (inVideo) {
@@ -410,12 +407,11 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
     game->input.devices = &player;
 
     sf::RenderTexture picture;
-    UnpaintedTarget unpainted;
     int status = openEncoder(*encoder, temporary.path, format, options.videoScale, replay.speedPercent, picture);
     ExportProgress progress(replay.passCount(), PlayTime::passesPerSecond(replay.speedPercent),
                             ::isatty(STDOUT_FILENO));
     progress.update(0);
-    PassEncoding passes(player, *game, *encoder, segment, picture, unpainted, mix, view, progress, status);
+    PassEncoding passes(player, *game, *encoder, segment, picture, mix, view, progress, status);
     passes.encodePasses();
 
     if (status == 0) status = verdictOf(player, *game);

@@ -94,6 +94,8 @@ struct VideoEncoder::Parts {
     bool open(const std::string& path, Format format, std::string& error);
     bool openPicture(const char* name, Format format, std::string& error);
     bool openSound(const char* name, std::string& error);
+    bool openCodec(AVCodecContext* codec, const AVCodec* encoder, AVStream* to, AVDictionary* options,
+                   const std::string& what, std::string& error);
     bool addFrame(const std::uint8_t* rgba, std::string& error);
     bool addSound(const float* samples, int count, std::string& error);
     bool finish(std::string& error);
@@ -182,23 +184,15 @@ bool VideoEncoder::Parts::openPicture(const char* name, Format format, std::stri
     picture->colorspace = AVCOL_SPC_SMPTE170M;
     picture->color_primaries = AVCOL_PRI_BT709;
     picture->color_trc = AVCOL_TRC_IEC61966_2_1;
-    if (container->oformat->flags & AVFMT_GLOBALHEADER) picture->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     AVDictionary* options = nullptr;
     pictureOptions(format, &options);
-    int result = avcodec_open2(picture, codec, &options);
-    const bool taken = allTaken(options, what, error);
-    av_dict_free(&options);
-    if (result < 0) return fail(error, what, result);
-    if (!taken) return false;
-    result = avcodec_parameters_from_context(pictureStream->codecpar, picture);
-    if (result < 0) return fail(error, what, result);
-    pictureStream->time_base = picture->time_base;
+    if (!openCodec(picture, codec, pictureStream, options, what, error)) return false;
 
     yuv->format = picture->pix_fmt;
     yuv->width = picture->width;
     yuv->height = picture->height;
-    result = av_frame_get_buffer(yuv, 0);
+    int result = av_frame_get_buffer(yuv, 0);
     if (result < 0) return fail(error, what, result);
     // Same size: the scaling by whole pixels is done before, by scaleUp().
     toYuv = sws_getContext(picture->width, picture->height, AV_PIX_FMT_RGBA, picture->width,
@@ -230,24 +224,16 @@ bool VideoEncoder::Parts::openSound(const char* name, std::string& error) {
     sound->bit_rate = opus ? 96000 : 128000;
     sound->time_base = AVRational{1, sound->sample_rate};
     av_channel_layout_default(&sound->ch_layout, 1);
-    if (container->oformat->flags & AVFMT_GLOBALHEADER) sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     // FFmpeg's default AAC search costs five times as much, for sound that is
     // only square waves and noise.
     if (!opus) av_dict_set(&options, "aac_coder", "fast", 0);
-    int result = avcodec_open2(sound, codec, &options);
-    const bool taken = allTaken(options, what, error);
-    av_dict_free(&options);
-    if (result < 0) return fail(error, what, result);
-    if (!taken) return false;
-    result = avcodec_parameters_from_context(soundStream->codecpar, sound);
-    if (result < 0) return fail(error, what, result);
-    soundStream->time_base = sound->time_base;
+    if (!openCodec(sound, codec, soundStream, options, what, error)) return false;
 
     AVChannelLayout mono{};
     av_channel_layout_default(&mono, 1);
-    result = swr_alloc_set_opts2(&resampler, &sound->ch_layout, format, sound->sample_rate, &mono,
-                                 AV_SAMPLE_FMT_FLT, stream.sampleRate, 0, nullptr);
+    int result = swr_alloc_set_opts2(&resampler, &sound->ch_layout, format, sound->sample_rate, &mono,
+                                     AV_SAMPLE_FMT_FLT, stream.sampleRate, 0, nullptr);
     if (result >= 0) result = swr_init(resampler);
     if (result < 0) return fail(error, what + " (resampling)", result);
 
@@ -260,6 +246,23 @@ bool VideoEncoder::Parts::openSound(const char* name, std::string& error) {
     result = av_channel_layout_copy(&soundFrame->ch_layout, &sound->ch_layout);
     if (result >= 0) result = av_frame_get_buffer(soundFrame, 0);
     if (result < 0) return fail(error, what, result);
+    return true;
+}
+
+// Opens `codec`, set up but for its options, with `encoder`, and gives its
+// stream the codec's parameters and time base. Frees `options`; `what` begins
+// every error line.
+bool VideoEncoder::Parts::openCodec(AVCodecContext* codec, const AVCodec* encoder, AVStream* to,
+                                    AVDictionary* options, const std::string& what, std::string& error) {
+    if (container->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int result = avcodec_open2(codec, encoder, &options);
+    const bool taken = allTaken(options, what, error);
+    av_dict_free(&options);
+    if (result < 0) return fail(error, what, result);
+    if (!taken) return false;
+    result = avcodec_parameters_from_context(to->codecpar, codec);
+    if (result < 0) return fail(error, what, result);
+    to->time_base = codec->time_base;
     return true;
 }
 

@@ -73,24 +73,29 @@ std::vector<Records::Run> Records::runsOf(const std::vector<ReplayReport::Fact>&
                                           const std::string& replay) {
     std::vector<Run> runs;
     bool open = false;
+    std::uint64_t lastPass = 0;
     for (const ReplayReport::Fact& fact : facts) {
         // Wave 1 begins every run; a run already open then is one that never ended.
         if (!open || (fact.kind == ReplayReport::Fact::WaveBegan && fact.wave == 1)) {
             runs.push_back(Run{});
             runs.back().replay = replay;
+            runs.back().passBefore = lastPass;
             open = true;
         }
         Run& run = runs.back();
         run.furthestWave = std::max(run.furthestWave, fact.wave);
         if (fact.kind == ReplayReport::Fact::Death) {
             run.end = Run::End::Death;
+            run.endPass = fact.pass;
             open = false;
         } else if (fact.kind == ReplayReport::Fact::Victory) {
             run.end = Run::End::Victory;
             run.score = fact.score;
             run.seconds = fact.seconds;
+            run.endPass = fact.pass;
             open = false;
         }
+        lastPass = fact.pass;
     }
     return runs;
 }

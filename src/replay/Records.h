@@ -2,6 +2,7 @@
 
 #include "ReplayReport.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -28,6 +29,8 @@ public:
         int score = 0;            ///< Victory: the final score
         int seconds = 0;          ///< Victory: the run's time
         std::string replay;       ///< the replay's file name, without its folder
+        std::uint64_t passBefore = 0;  ///< the pass of the last fact before the run, 0 for a session's first
+        std::uint64_t endPass = 0;     ///< Death or Victory: the pass it ended on
     };
 
     /// A record and the run that holds it.

@@ -2,17 +2,15 @@
 
 #include "Assets.h"
 #include "Game.h"
+#include "GamePass.h"
 #include "Random.h"
 #include "PlaybackDevices.h"
-#include "UnpaintedTarget.h"
 
 #include <memory>
 #include <utility>
 
 namespace ReplayCheck {
 
-// The frame loop's pass without the window: the devices, the update if the
-// replay says so, the draw (it takes random numbers), then the checks.
 Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress,
              const std::function<void(const Game&, std::uint64_t pass)>& afterPass) {
     const bool wasHeld = Assets::soundHeld();
@@ -23,16 +21,12 @@ Outcome play(ReplayData data, const std::function<void(std::uint64_t)>& progress
     PlaybackDevices player(std::move(data));
     ReplayReport report(*game, speed);
     game->input.devices = &player;
-    UnpaintedTarget unseen;
-    bool updates = true;
+    GamePass pass;
+    pass.player = &player;
+    pass.report = &report;
     for (;;) {
         if (progress && player.pass() % 600 == 0) progress(player.pass());
-        player.beginFrame();
-        if (!player.beginPass(updates)) break;
-        if (updates) game->update();
-        game->draw(unseen);
-        player.afterPass(*game);
-        report.afterPass();
+        if (!pass.play(*game)) break;
         if (afterPass) afterPass(*game, player.pass());
     }
     Outcome outcome;

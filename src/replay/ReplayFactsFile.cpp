@@ -100,9 +100,9 @@ bool remember(const std::string& folder, const std::string& name, const Facts& f
         problem = loaded.problem + "; it is left as it is, and what the replays saved hold is not remembered";
         return false;
     }
-    // The folder's names alone tell which replays are still kept.
+    // The folder's replays alone tell which are still kept.
     ByReplay kept;
-    for (const std::string& replay : UserFiles::namesIn(folder)) {
+    for (const std::string& replay : ReplayStore::list(folder)) {
         const auto known = loaded.facts.find(replay);
         if (known != loaded.facts.end()) kept.insert(*known);
     }

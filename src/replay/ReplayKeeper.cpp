@@ -24,15 +24,6 @@ namespace {
 
 constexpr std::time_t kStaleSeconds = 3600;
 
-std::vector<std::string> recordingsIn(const std::string& folder) {
-    std::vector<std::string> names = UserFiles::namesIn(folder);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const std::string& name) { return !ReplayStore::isRecordingName(name); }),
-                names.end());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A save of the replay at `replayPath` cut short leaves its temporary file
 // (UserFiles::makeTemporary's); only the session that owned the recording
 // wrote that name, and it is gone.
@@ -150,7 +141,7 @@ namespace ReplayKeeper {
 
 int recoverUnfinished(const std::string& folder, const std::string& recordsPath) {
     int recovered = 0;
-    for (const std::string& name : recordingsIn(folder)) {
+    for (const std::string& name : ReplayStore::recordings(folder)) {
         const std::string path = folder + "/" + name;
         const int fd = Platform::openToRead(path, false);
         if (fd < 0) continue;

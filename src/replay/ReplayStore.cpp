@@ -5,8 +5,6 @@
 #include "ReplayFile.h"
 #include "UserFiles.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -65,15 +63,18 @@ bool ReplayStore::isReplayName(const std::string& name) {
 
 std::vector<std::string> ReplayStore::list(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!isReplayName(name)) continue;
-        if (Platform::factsOf(folder + "/" + name, false).kind == Platform::Kind::Regular) names.push_back(name);
-    }
-    ::closedir(dir);
+    for (const std::string& name : UserFiles::namesIn(folder))
+        if (isReplayName(name) && Platform::factsOf(folder + "/" + name, false).kind == Platform::Kind::Regular)
+            names.push_back(name);
     std::sort(names.begin(), names.end(), older);
+    return names;
+}
+
+std::vector<std::string> ReplayStore::recordings(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : UserFiles::namesIn(folder))
+        if (isRecordingName(name)) names.push_back(name);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

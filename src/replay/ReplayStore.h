@@ -38,6 +38,8 @@ public:
     static std::string recordingPathOf(const std::string& replayPath);
     /// Is `name` (without folder) a recording of a replay of this naming?
     static bool isRecordingName(const std::string& name);
+    /// The recordings in `folder` (files or not), in the order of their names.
+    static std::vector<std::string> recordings(const std::string& folder);
     /// Is the recording of the replay `name` in `folder` there beside it?
     static bool hasRecording(const std::string& folder, const std::string& name);
 
@@ -45,7 +47,7 @@ public:
     static std::string stamp(std::time_t when);
     /// Is `name` (without folder) a replay file of this naming?
     static bool isReplayName(const std::string& name);
-    /// The replay files in `folder`, oldest first.
+    /// The replay files in `folder` (regular files, not links), oldest first.
     static std::vector<std::string> list(const std::string& folder);
     /// Did replay `a` start before replay `b`? The order list() gives: start
     /// time, then suffix ("-10" after "-9"). Both must be replay names.

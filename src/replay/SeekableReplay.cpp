@@ -6,7 +6,6 @@
 #include "Random.h"
 #include "PlaybackDevices.h"
 #include "ReplayReport.h"
-#include "UnpaintedTarget.h"
 
 SeekableReplay::SeekableReplay(ReplayData data, Comfort comfort)
     : replay(std::move(data)), comfort(comfort) {
@@ -30,27 +29,17 @@ void SeekableReplay::restart() {
     playback = std::make_unique<PlaybackDevices>(replay);
     facts = std::make_unique<ReplayReport>(*current, replay.speedPercent);
     current->input.devices = playback.get();
+    pass.player = playback.get();
+    pass.report = facts.get();
 }
 
-void SeekableReplay::afterPass() {
-    playback->afterPass(*current);
-    facts->afterPass();
-    Assets::musicPassed();
-}
+bool SeekableReplay::playPass(const GamePass::Paint& paint) { return pass.play(*current, true, paint); }
 
-// The frame loop's pass, with the picture unpainted.
 void SeekableReplay::moveTo(std::uint64_t next) {
     Assets::holdSound();
     if (next < nextPass() || taken) restart();
-    UnpaintedTarget unseen;
-    bool updates = true;
-    while (nextPass() < next) {
-        playback->beginFrame();
-        if (!playback->beginPass(updates)) break;
-        if (updates) current->update();
-        current->draw(unseen);
-        afterPass();
-    }
+    while (nextPass() < next)
+        if (!playPass()) break;
 }
 
 std::uint64_t SeekableReplay::nextPass() const { return playback->pass() + 1; }

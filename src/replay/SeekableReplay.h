@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GamePass.h"
 #include "ReplayFile.h"
 
 #include <cstdint>
@@ -15,8 +16,9 @@ class ReplayReport;
 // rules alone, unpainted and unheard, so the game, its random numbers and its
 // music stand exactly as they would had every pass been watched.
 //
-// The frame loop plays the passes it shows through game() and player() as it
-// plays any replay, and calls afterPass() after each.
+// The viewer plays the passes it shows through playPass(), painted; every
+// pass, shown or not, is a GamePass with the replay's player, its check, the
+// report and the music.
 class SeekableReplay {
 public:
     /// The display options a game of the watch is built with.
@@ -40,9 +42,9 @@ public:
     /// The replay watched.
     const ReplayData& data() const { return replay; }
 
-    /// The checks after a pass the frame loop played: the player's, the
-    /// report's and the music's.
-    void afterPass();
+    /// Plays the next pass, painted by `paint` (unpainted when it is empty).
+    /// False when the replay has no pass left or the game has left it.
+    bool playPass(const GamePass::Paint& paint = {});
 
     /// Plays unpainted and unheard until pass `next` is the next one to play
     /// (1 is the first; a `next` past the end stops after the last pass, or
@@ -67,5 +69,6 @@ private:
     std::unique_ptr<Game> current;
     std::unique_ptr<PlaybackDevices> playback;
     std::unique_ptr<ReplayReport> facts;
+    GamePass pass;
     bool taken = false;
 };

@@ -10,8 +10,8 @@ class Devices {
 public:
     virtual ~Devices();
 
-    /// Called by the frame loop once at the start of every pass, before the
-    /// window's events are polled. Does nothing here.
+    /// Called once at the start of every pass, before the game updates (the
+    /// live pass: after the window's events are polled). Does nothing here.
     virtual void beginFrame();
 
     /// Is key `key` (an sf::Keyboard::Key, 0..100) down?

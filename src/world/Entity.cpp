@@ -5,6 +5,7 @@
 #include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -163,4 +164,23 @@ void Entity::drawShieldMarker(sf::RenderTarget& target) {
     shield.setFillColor(sf::Color(100, 100, 255, 50));
     shield.setPosition(x + width * 0.5f, y + height * 0.5f);
     target.draw(shield);
+}
+
+void Entity::walkTowards(bool right) {
+    if (right)
+        vx = std::min(vx + 0.1f, 1.1f);
+    else
+        vx = std::max(vx - 0.1f, -1.1f);
+}
+
+bool Entity::walkStep() {
+    vy += 0.15f;
+    x += vx;
+    y += vy;
+
+    resolveTileCollisions();
+
+    if (!blockedLeft && !blockedRight) return false;
+    if (onGround) vy = -3.2f;
+    return true;
 }

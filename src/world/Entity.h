@@ -48,6 +48,11 @@ public:
     void pushApart(Entity& other);
     /// Draws the translucent blue shield circle over the box.
     void drawShieldMarker(sf::RenderTarget& target);
+    /// A ground walker's pace: gains 0.1 a frame towards its heading, up to 1.1.
+    void walkTowards(bool right);
+    /// A ground walker's step after its pace: falls, moves, is pushed out of the
+    /// tiles and hops at a wall if on the ground. Returns whether a wall stopped it.
+    bool walkStep();
 
     Level* level;  ///< not owned
     int type;      ///< an EntityType value

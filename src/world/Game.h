@@ -10,7 +10,6 @@
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Vector2.hpp>
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,7 +24,9 @@ class Player;
 // One play-through: the arena, the entity list, the player, the controls, the
 // camera and the counters of the screens and waves. update() fixes the order of
 // everything that moves in a frame; draw() shows the title, the ending or the
-// arena. Timers count frames at 60 per second.
+// arena. Timers count frames at 60 per second. The definitions are split by
+// job: Game.cpp, and GameTitleDrawing.cpp, GameArenaDrawing.cpp and
+// GameEndingDrawing.cpp for each screen's drawing.
 class Game {
 public:
     Game();
@@ -45,6 +46,8 @@ public:
     // Waves
     /// Runs the script of waveIndex.
     void runWave();
+    /// One frame of the enemy waves' scripts, the rows of WaveScripts' table
+    /// (wave 0 also starts the run's clock).
     void wave0();
     void wave1();
     void wave2();
@@ -54,7 +57,9 @@ public:
     void wave6();
     void wave7();
     void wave8();
+    /// One frame of the boss's wave: the boss, at once.
     void bossWave();
+    /// One frame of the last wave: the entrance reopens and the player is lifted out.
     void ascensionWave();
     /// Fades the wave music into the boss music during the countdown before wave 9.
     void bossMusicCrossfade();
@@ -116,7 +121,9 @@ public:
     int titleExitTimer = 0;
     bool runStarted = false;
     int musicFadeIn = 0;
-    int deathTimer = 120;
+    /// The frames the game-over screen's darkness takes to close in.
+    static constexpr int kDeathFrames = 120;
+    int deathTimer = kDeathFrames;
     bool escapeWasDown = false, escapeDown = false;
     bool paused = false;
     bool bossDefeated = false;
@@ -177,8 +184,6 @@ private:
 
     // Wave helpers.
     void spawn(Entity* entity);
-    void addMarkers(std::initializer_list<sf::Vector2f> points);
-    void spawnPowerup();
     void pullPlayerToExit();
 
     // Drawing helpers.

@@ -5,7 +5,6 @@
 #include "Player.h"
 #include "Random.h"
 
-#include <algorithm>
 #include <cmath>
 
 Lunger::Lunger(Level* level, float x, float y)
@@ -46,21 +45,10 @@ void Lunger::update() {
     if (lunging) {
         vx = static_cast<float>(vx * 0.95);
         if (std::fabs(vx) < 0.1f) lunging = false;
-    } else if (headingRight) {
-        vx = std::min(vx + 0.1f, 1.1f);
     } else {
-        vx = std::max(vx - 0.1f, -1.1f);
+        walkTowards(headingRight);
     }
-    vy += 0.15f;
-    x += vx;
-    y += vy;
-
-    resolveTileCollisions();
-
-    if (blockedLeft || blockedRight) {
-        if (onGround) vy = -3.2f;
-        headingDecided = false;
-    }
+    if (walkStep()) headingDecided = false;
 
     activeSprite->setFlipped(!headingRight);
     activeSprite->animate();

@@ -5,8 +5,6 @@
 #include "Player.h"
 #include "Random.h"
 
-#include <algorithm>
-
 Zombie::Zombie(Level* level, float x, float y)
     : Entity(level, EntityType::Zombie, x, y, 6, 13),
       sprite(Assets::sheet("ugly.png"), 16, 16, -1, 6, 0, 0, true) {
@@ -23,20 +21,8 @@ void Zombie::update() {
         headingDecided = true;
     }
 
-    if (headingRight)
-        vx = std::min(vx + 0.1f, 1.1f);
-    else
-        vx = std::max(vx - 0.1f, -1.1f);
-    vy += 0.15f;
-    x += vx;
-    y += vy;
-
-    resolveTileCollisions();
-
-    if (blockedLeft || blockedRight) {
-        if (onGround) vy = -3.2f;
-        headingDecided = false;
-    }
+    walkTowards(headingRight);
+    if (walkStep()) headingDecided = false;
 
     // The sheet faces right.
     sprite.setFlipped(!headingRight);

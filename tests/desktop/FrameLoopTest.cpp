@@ -71,7 +71,7 @@ TEST(FrameLoop, AWatchedReplaySaysOnceThatItHasEnded) {
     GameWindow screen(window, noIcon);
     const FakeDevices devices;
     SeekableReplay watch(data, {});
-    FrameLoop::Session session;
+    FrameLoop::Hooks session;
     ReplayViewer viewer(watch, ReplayTimeline{}, devices, session.message, {});
     session.viewer = &viewer;
     session.unpaced = true;

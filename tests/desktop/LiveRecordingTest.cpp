@@ -107,29 +107,19 @@ public:
         game = std::make_unique<Game>();
         recording = std::make_unique<LiveRecording>(*game, data.seed, data.speedPercent, folder, recordsPath, player);
         recording->attach(session);
+        session.livePass.player = &player;
+        session.livePass.runEnded = [this] {
+            recording->save();
+            if (afterSave) afterSave();
+        };
     }
 
     /// Plays until `last` passes are played or the replay ends, calling
-    /// `afterSave` after each save at a run's end.
-    void playTo(std::uint64_t last, const std::function<void()>& afterSave = {}) {
-        UnpaintedTarget unseen;
-        bool updates = true;
-        while (session.report->passes() < last) {
-            session.recorder->beginFrame();
-            if (!player.beginPass(updates)) break;
-            session.recorder->beginPass(updates);
-            if (updates) game->update();
-            game->draw(unseen);
-            session.report->afterPass();
-            if (session.journal) session.journal->afterPass();
-            const bool deadNow = game->player && game->player->dead;
-            if ((deadNow && !dead) || (game->endingActive && !ending)) {
-                recording->save();
-                if (afterSave) afterSave();
-            }
-            dead = deadNow;
-            ending = game->endingActive;
-        }
+    /// `then` after each save at a run's end.
+    void playTo(std::uint64_t last, const std::function<void()>& then = {}) {
+        afterSave = then;
+        while (session.livePass.report->passes() < last)
+            if (!session.livePass.play(*game)) break;
     }
     /// The window closed: the last save, and the session over.
     void close() {
@@ -140,9 +130,9 @@ public:
     ReplayData data;
     PlaybackDevices player;
     std::unique_ptr<Game> game;
-    FrameLoop::Session session;
+    FrameLoop::Hooks session;
     std::unique_ptr<LiveRecording> recording;
-    bool dead = false, ending = false;
+    std::function<void()> afterSave;
 };
 
 // A try at the committed victory, taken over at `at` with nobody at the
@@ -152,10 +142,10 @@ std::string playATry(const std::string& folder, std::uint64_t at, int passes, bo
     const ReplayData victory = committedReplay("victory");
     SeekableReplay watch(victory, {});
     watch.moveTo(at + 1);
-    FrameLoop::Session session;
+    FrameLoop::Hooks session;
     LiveRecording attempt(watch.game(), victory, at, "2026-12-15_17-30-05.qmreplay", watch.report(), folder);
     attempt.attach(session);
-    playLiveTry(watch, session, attempt, passes);
+    playLiveTry(watch, session, passes);
     if (close) {
         attempt.save();
         attempt.end();

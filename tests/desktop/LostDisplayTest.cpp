@@ -69,9 +69,9 @@ private:
     Game game;
     game.input.devices = &recorder;
     ReplayReport report(game, 100);
-    FrameLoop::Session session;
-    session.recorder = &recorder;
-    session.report = &report;
+    FrameLoop::Hooks session;
+    session.livePass.recorder = &recorder;
+    session.livePass.report = &report;
     // What the game would keep goes to standard error, which the test reads.
     Shutdown::onLostDisplay([&] {
         const std::uint64_t factsBefore = report.passes();

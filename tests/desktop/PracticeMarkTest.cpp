@@ -170,7 +170,7 @@ TEST(PracticeMark, NeverShownInASessionOfThePlayersOwn) {
     Game game;
     skipTitle(game, keys);
     for (int frame = 0; frame < 90; ++frame) game.update();  // landed
-    FrameLoop::Session session;
+    FrameLoop::Hooks session;
     session.unpaced = true;
     int frames = 0, marked = 0, hinted = 0, restartFrames = 0;
     session.frameDrawn = [&] {

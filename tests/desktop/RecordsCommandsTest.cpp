@@ -112,11 +112,11 @@ TEST_F(RecordsBesidePractice, APracticeVictoryPlayedLiveCountsInNoRecord) {
     const std::uint64_t takenAt = 31100;
     SeekableReplay watch(victory, {});
     watch.moveTo(takenAt + 1);
-    FrameLoop::Session session;
+    FrameLoop::Hooks session;
     {
         LiveRecording attempt(watch.game(), victory, takenAt, "victory.qmreplay", watch.report(), folder);
         attempt.attach(session);
-        ASSERT_TRUE(playLiveTry(watch, session, attempt, 400)) << "the try never reached the ending";
+        ASSERT_TRUE(playLiveTry(watch, session, 400)) << "the try never reached the ending";
         attempt.save();
         attempt.end();
         ASSERT_FALSE(attempt.replayPath().empty());

@@ -5,6 +5,7 @@
 
 #include "Assets.h"
 #include "FrameLoop.h"
+#include "GamePass.h"
 #include "GameWindow.h"
 #include "Player.h"
 #include "ReplayCheck.h"
@@ -12,7 +13,6 @@
 #include "ReplayTimeline.h"
 #include "ReplayViewer.h"
 #include "SeekableReplay.h"
-#include "UnpaintedTarget.h"
 #include "ViewerWindow.h"
 #include "WindowMessage.h"
 #include "WindowPicture.h"
@@ -102,12 +102,12 @@ TEST(ReplayViewer, TakeoverPlaysOnAndEveryTryBeginsFromTheSameGame) {
         digestsAtTheTakeover.push_back(GameDigest::of(watch.game()));
         recorder = std::make_unique<RecordingDevices>(bot, watch.data(), pass, "victory.qmreplay");
         watch.game().input.devices = recorder.get();
-        viewing->session.recorder = recorder.get();
+        viewing->session.livePass.recorder = recorder.get();
         return true;
     };
     hooks.end = [&] {
         tries.push_back(recorder->encode(viewing->watch.game()));
-        viewing->session.recorder = nullptr;
+        viewing->session.livePass.recorder = nullptr;
     };
     ViewerWindow window(source, noPads, hooks);
     viewing = &window;
@@ -271,6 +271,7 @@ public:
     AfterATakeover(const ReplayData& data, const ReplayTimeline& moments, std::uint64_t at)
         : watch(data, {}), viewer(watch, moments, pads, message, starts()) {
         watch.moveTo(at + 1);
+        live.player = &watch.player();
         pads.pads[static_cast<std::size_t>(watch.game().input.joystickId)] = pad();
         idle.pads = pads.pads;
         EXPECT_TRUE(viewer.takeOver());
@@ -288,11 +289,9 @@ public:
         if (replaying && game.player->dead) {
             replaying = false;
             game.input.devices = &idle;
+            live.player = nullptr;
         }
-        bool updates = true;
-        if (replaying && !watch.player().beginPass(updates)) return false;
-        if (updates) game.update();
-        game.draw(unseen);
+        if (!live.play(game)) return false;
         viewer.afterLivePass();
         return true;
     }
@@ -310,7 +309,7 @@ public:
     FakeDevices pads, idle;
     WindowMessage message;
     ReplayViewer viewer;
-    UnpaintedTarget unseen;
+    GamePass live;          ///< the replay's player its input until the death
     bool replaying = true;  ///< the replay's passes, until the death they lead to
 
 private:

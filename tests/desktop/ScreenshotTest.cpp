@@ -307,7 +307,7 @@ TEST(Screenshot, HoldsTheGameAloneNotWhatTheWindowShowsOverIt) {
 
     // Runs `session`'s loop in `window`: a message on the first frame
     // `ready` holds, F12 on the frame after, until the shot is said.
-    const auto shotOver = [&](sf::RenderWindow& window, FrameLoop::Session& session, GameWindow& screen,
+    const auto shotOver = [&](sf::RenderWindow& window, FrameLoop::Hooks& session, GameWindow& screen,
                               Game* game, const std::function<bool()>& ready) {
         ShotOverAMessage seen;
         int frame = 0, messageAt = 0;
@@ -350,7 +350,7 @@ TEST(Screenshot, HoldsTheGameAloneNotWhatTheWindowShowsOverIt) {
              FakeDevices keys;
              Game game;
              skipTitle(game, keys);
-             FrameLoop::Session session;
+             FrameLoop::Hooks session;
              session.unpaced = true;
              return shotOver(window, session, screen, &game, [] { return true; });
          }},

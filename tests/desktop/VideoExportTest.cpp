@@ -138,12 +138,10 @@ TEST_F(ExportedSegment, FramesAreTheGamesOwnDrawingOfTheirPasses) {
     PlaybackDevices player(replay);
     game->input.devices = &player;
     PassCanvas canvas(true);
-    bool updates = true;
-    for (int pass = 0; pass < kFirstPass + kFrames && player.beginPass(updates); ++pass) {
-        if (updates) game->update();
-        canvas.target().clear(kReplayClearColour);
-        game->draw(canvas.target());
-        canvas.display();
+    GamePass replayed;
+    replayed.player = &player;
+    for (int pass = 0; pass < kFirstPass + kFrames && replayed.play(*game, true, [&] { canvas.paint(*game); });
+         ++pass) {
         if (pass < kFirstPass || (pass - kFirstPass) % 7 != 0) continue;
         const sf::Image drawn = static_cast<sf::RenderTexture&>(canvas.target()).getTexture().copyToImage();
         const unsigned char* frame =

@@ -28,6 +28,7 @@
 
 #include <ctime>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,7 +240,15 @@ TEST(RecordingJournal, AWriteThatFailsLeavesTheWholeChunksBeforeIt) {
 
         EXPECT_FALSE(session.journal->writing());
         const std::string said = "quillmarsh: The run in progress is no longer written down as it goes (File too large)";
-        EXPECT_EQ(printed.err.rfind(said, 0), 0u) << printed.err;
+        // The window library's own lines may come too (a silent audio device
+        // that falls behind on a loaded machine runs out of voices); the
+        // game's are the journal's line, once.
+        std::vector<std::string> ours;
+        std::istringstream lines(printed.err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("quillmarsh: ", 0) == 0) ours.push_back(line);
+        ASSERT_EQ(ours.size(), 1u) << printed.err;
+        EXPECT_EQ(ours[0].rfind(said, 0), 0u) << printed.err;
         EXPECT_EQ(printed.out, "");
         const std::string bytes = readFile(session.recordingPath());
         EXPECT_LE(bytes.size(), limit);

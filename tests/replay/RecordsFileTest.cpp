@@ -233,13 +233,11 @@ TEST(SessionRecords, EachRunCountsWhenItEndsAndTheOpenOneWhenTheSessionDoes) {
     game.input.devices = &player;
     ReplayReport report(game);
     SessionRecords records(report, 100, path);
-    UnpaintedTarget canvas;  // drawing takes random numbers: every pass is drawn
-    bool updates = true;
+    GamePass replayed;
+    replayed.player = &player;
+    replayed.report = &report;
     unsigned long runsAtDeath = 0;
-    while (player.beginPass(updates)) {
-        if (updates) game.update();
-        game.draw(canvas);
-        report.afterPass();
+    while (replayed.play(game)) {
         records.update(replay, false);
         if (!report.facts().empty() && report.facts().back().kind == ReplayReport::Fact::Death &&
             runsAtDeath == 0)

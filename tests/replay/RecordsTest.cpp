@@ -1,10 +1,12 @@
 // The records: which run takes which record, how a session's facts split into
-// runs, the file's text read back, and the table --records prints.
+// runs and the passes each was played between, the file's text read back, and
+// the table --records prints.
 
 #include "Records.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,48 @@ TEST(Records, ASessionsFactsSplitIntoRuns) {
     EXPECT_EQ(runs[2].furthestWave, 2);
     EXPECT_EQ(runs[2].replay, kMonday);
     EXPECT_TRUE(Records::runsOf({}, kMonday).empty());
+}
+
+TEST(Records, EachRunKnowsThePassesItWasPlayedBetween) {
+    // Practice looks for a wave's countdown between a run's passBefore and its
+    // endPass: a bound off by one fact takes the countdown of the run beside it.
+    struct Expected {
+        End end;
+        int furthestWave;
+        std::uint64_t passBefore;
+        std::uint64_t endPass;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Fact> facts;
+        std::vector<Expected> runs;
+    };
+    const Case cases[] = {
+        {"a death, then wave 1 again",
+         {{Fact::WaveBegan, 580, 1}, {Fact::WaveBegan, 1773, 2}, {Fact::Death, 2100, 2}, {Fact::WaveBegan, 2600, 1}},
+         {{End::Death, 2, 0, 2100}, {End::Open, 1, 2100, 0}}},
+        {"a run that never ended, cut by the next wave 1",
+         {{Fact::WaveBegan, 100, 1}, {Fact::WaveBegan, 500, 2}, {Fact::WaveBegan, 900, 1}, {Fact::Death, 1000, 1}},
+         {{End::Open, 2, 0, 0}, {End::Death, 1, 500, 1000}}},
+        {"a victory, then a session that begins again past wave 1",
+         {{Fact::WaveBegan, 100, 1}, {Fact::WaveBegan, 800, 11}, {Fact::Victory, 900, 11, 1100, 499},
+          {Fact::WaveBegan, 1200, 3}},
+         {{End::Victory, 11, 0, 900}, {End::Open, 3, 900, 0}}},
+        {"a death on the pass its wave began", {{Fact::WaveBegan, 40, 2}, {Fact::Death, 40, 2}},
+         {{End::Death, 2, 0, 40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Records::Run> runs = Records::runsOf(c.facts, kMonday);
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE("run " + std::to_string(i));
+            EXPECT_EQ(runs[i].end, c.runs[i].end);
+            EXPECT_EQ(runs[i].furthestWave, c.runs[i].furthestWave);
+            EXPECT_EQ(runs[i].passBefore, c.runs[i].passBefore);
+            EXPECT_EQ(runs[i].endPass, c.runs[i].endPass);
+        }
+    }
 }
 
 TEST(Records, TheFileReadsBackAsWritten) {

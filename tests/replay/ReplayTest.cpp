@@ -44,15 +44,14 @@ ShortRun recordShortRun(bool gamepad, std::uint32_t seed) {
     while (!game.runStarted && pass < 2000) {
         last = walkToPedestal(game, last);
         applyControls(session.devices, last, gamepad);
-        session.update();
         ++pass;
-        if (game.runStarted) {
+        session.pass(true, [&] {
+            if (!game.runStarted) return;
             // The run's shake starts now and the draw below takes its first step.
             run.bytesAtRunStart = session.recorder.encode(game);
             run.digestAtRunStart = GameDigest::of(game);
             run.runStartPass = pass;
-        }
-        session.draw();
+        });
     }
     for (int i = 0; i < 400 || game.waveFrame < 30; ++i) {
         Controls c;

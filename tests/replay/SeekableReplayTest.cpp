@@ -30,17 +30,11 @@ struct Shown {
 // Plays the watch on as the frame loop does, up to and including pass `last`;
 // the passes just before it are painted, as a viewer would show them.
 Shown watchTo(SeekableReplay& watch, std::uint64_t last) {
-    PassCanvas painted(true), unseen(false);
-    bool updates = true;
+    PassCanvas painted(true);
+    const GamePass::Paint paint = [&] { painted.paint(watch.game()); };
     while (watch.nextPass() <= last) {
-        watch.player().beginFrame();
-        if (!watch.player().beginPass(updates)) break;
-        if (updates) watch.game().update();
-        PassCanvas& canvas = watch.player().pass() + 3 > last ? painted : unseen;
-        canvas.target().clear(kReplayClearColour);
-        watch.game().draw(canvas.target());
-        canvas.display();
-        watch.afterPass();
+        const bool shown = watch.nextPass() + 3 > last;
+        if (!watch.playPass(shown ? paint : GamePass::Paint())) break;
     }
     Shown shown;
     shown.pass = watch.player().pass();

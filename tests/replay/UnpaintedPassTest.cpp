@@ -55,22 +55,19 @@ Played play(const ReplayData& data, bool comfort, const std::function<bool(std::
     PlaybackDevices player(data);
     game.input.devices = &player;
     PassCanvas picture(true), unseen(false);
-    bool updates = true;
+    GamePass replayed;
+    replayed.player = &player;
     for (;;) {
-        player.beginFrame();
-        if (!player.beginPass(updates)) break;
-        const std::uint64_t pass = player.pass();
+        const std::uint64_t pass = player.pass() + 1;
         const unsigned long long drawnBefore = Random::drawn();
-        if (updates) game.update();
-        if (played.flashes.empty() && hasFlashes(game)) played.flashes = {pass, pass + 5, pass + 20};
-        PassCanvas& canvas = painted(pass) ? picture : unseen;
-        canvas.target().clear(kReplayClearColour);
-        game.draw(canvas.target());
-        canvas.display();
+        const bool more = replayed.play(game, true, [&] {
+            if (played.flashes.empty() && hasFlashes(game)) played.flashes = {pass, pass + 5, pass + 20};
+            (painted(pass) ? picture : unseen).paint(game);
+        });
+        if (!more) break;
         if (looked.count(pass))
             played.pictures[pass] = static_cast<sf::RenderTexture&>(picture.target()).getTexture().copyToImage();
         played.draws.push_back(static_cast<unsigned>(Random::drawn() - drawnBefore));
-        player.afterPass(game);
     }
     played.verified = player.finish(game);
     played.verdict = player.verdict();

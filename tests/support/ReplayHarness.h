@@ -3,6 +3,7 @@
 #include "FakeDevices.h"
 #include "Game.h"
 #include "GameDigest.h"
+#include "GamePass.h"
 #include "Random.h"
 #include "ReplayFile.h"
 #include "PlaybackDevices.h"
@@ -16,16 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The frame loop's pass, run the way the game runs it, for recording and
-// playing back replays in-process:
-//   devices.beginFrame(); [events]; recorder.beginPass(updates) or
-//   player.beginPass(updates); if (updates) game.update();
-//   target.clear(222, 238, 214); game.draw(target); display.
-// Every pass is drawn: drawing takes random numbers.
+// Sessions recorded and replays played back in-process, each pass a
+// GamePass as the game plays it, painted as the frame loop paints the window
+// (cleared to 222, 238, 214, drawn, displayed) or unpainted.
 
 /// The committed replay tests/replays/`name`.qmreplay, decoded. The file is
 /// part of the repository: one that cannot be read ends the program.
@@ -66,6 +65,13 @@ public:
     void display() {
         if (texture) texture->display();
     }
+    /// A pass's picture of `game`, as the frame loop paints the window:
+    /// cleared, drawn, displayed.
+    void paint(Game& game) {
+        target().clear(kReplayClearColour);
+        game.draw(target());
+        display();
+    }
 
 private:
     std::unique_ptr<sf::RenderTexture> texture;
@@ -82,25 +88,17 @@ public:
         game = std::make_unique<Game>();
         game->input.devices = &recorder;
         report = std::make_unique<ReplayReport>(*game, speedPercent);
+        played.recorder = &recorder;
+        played.report = report.get();
     }
 
-    /// One pass of the frame loop with the controls as they are set now.
-    void pass(bool updates = true) {
-        update(updates);
-        draw();
-    }
-    /// The pass up to its update.
-    void update(bool updates = true) {
-        recorder.beginFrame();
-        recorder.beginPass(updates);
-        if (updates) game->update();
-    }
-    /// The rest of the pass: clear, draw, display.
-    void draw() {
-        canvas.target().clear(kReplayClearColour);
-        game->draw(canvas.target());
-        canvas.display();
-        report->afterPass();
+    /// One pass of the frame loop with the controls as they are set now;
+    /// `beforeDrawing`, when given, runs once the pass has updated.
+    void pass(bool updates = true, const std::function<void()>& beforeDrawing = {}) {
+        played.play(*game, updates, [&] {
+            if (beforeDrawing) beforeDrawing();
+            canvas.paint(*game);
+        });
     }
 
     PassCanvas& canvas;
@@ -108,6 +106,7 @@ public:
     RecordingDevices recorder;
     std::unique_ptr<Game> game;
     std::unique_ptr<ReplayReport> report;
+    GamePass played;
 };
 
 /// A recorded session played again, pass by pass, through a recorder, as the
@@ -122,27 +121,20 @@ public:
         game = std::make_unique<Game>();
         game->input.devices = &recorder;
         report = std::make_unique<ReplayReport>(*game, data.speedPercent);
+        played.player = &player;
+        played.recorder = &recorder;
+        played.report = report.get();
     }
 
     /// Plays and records the next pass; false once the replay has none left.
-    bool pass() {
-        bool updates = true;
-        if (!player.beginPass(updates)) return false;
-        recorder.beginPass(updates);
-        if (updates) game->update();
-        canvas.target().clear(kReplayClearColour);
-        game->draw(canvas.target());
-        canvas.display();
-        report->afterPass();
-        return true;
-    }
+    bool pass() { return played.play(*game); }
 
     ReplayData data;
     PlaybackDevices player;
     RecordingDevices recorder;
-    PassCanvas canvas{false};
     std::unique_ptr<Game> game;
     std::unique_ptr<ReplayReport> report;
+    GamePass played;
 };
 
 /// What a playback came to.
@@ -166,17 +158,12 @@ inline PlaybackResult playBack(const ReplayData& data, PassCanvas& canvas,
     PlaybackDevices player(data);
     game.input.devices = &player;
     ReplayReport report(game, data.speedPercent);
-    bool updates = true;
-    for (std::uint64_t n = 0; n < maxPasses; ++n) {
-        player.beginFrame();
-        if (!player.beginPass(updates)) break;
-        if (updates) game.update();
-        canvas.target().clear(kReplayClearColour);
-        game.draw(canvas.target());
-        canvas.display();
-        player.afterPass(game);
-        report.afterPass();
-    }
+    GamePass pass;
+    pass.player = &player;
+    pass.report = &report;
+    const GamePass::Paint paint = [&] { canvas.paint(game); };
+    for (std::uint64_t n = 0; n < maxPasses; ++n)
+        if (!pass.play(game, true, paint)) break;
     PlaybackResult result;
     if (player.pass() >= maxPasses && player.pass() < player.passCount()) {
         result.verdict = "stopped after " + std::to_string(player.pass()) + " passes";

@@ -20,7 +20,7 @@ class Devices;
 struct ViewerWindow {
     ReplayTimeline moments;  // found first: it plays the replay through, with the generator
     SeekableReplay watch;
-    FrameLoop::Session session;
+    FrameLoop::Hooks session;
     ReplayViewer viewer;
     sf::RenderWindow window{sf::VideoMode(800, 600, 32), "Quillmarsh replay"};
     sf::Image noIcon;

@@ -178,6 +178,36 @@ TEST(Waves, EachEnemyWaveSpawnsItsTable) {
     }
 }
 
+// The side flag and the kind in turn are in the replays' digest. A wave with
+// no alternation of its own leaves each as it found it; one with its own sets
+// it on its first frame and ends it where its turns take it, whatever it found.
+TEST(Waves, EachWaveTurnsOnlyItsOwnAlternationState) {
+    constexpr int kAsFound = -1;
+    struct Case {
+        int wave;
+        int sideFlagAtEnd;   // 0, 1 or kAsFound
+        int kindIndexAtEnd;  // 0..3 or kAsFound
+    };
+    const Case cases[] = {
+        {0, 1, kAsFound},        {1, 0, kAsFound},        {2, kAsFound, kAsFound},
+        {3, 1, kAsFound},        {4, 1, kAsFound},        {5, 1, kAsFound},
+        {6, kAsFound, kAsFound}, {7, kAsFound, kAsFound}, {8, kAsFound, 2},
+    };
+    constexpr int kFoundKind = 1;
+    for (const Case& c : cases) {
+        for (bool foundFlag : {false, true}) {
+            SCOPED_TRACE("wave " + std::to_string(c.wave) + ", side flag found " +
+                         std::to_string(foundFlag));
+            Game game;
+            game.sideFlag = foundFlag;
+            game.kindIndex = kFoundKind;
+            runWholeWave(game, c.wave);
+            EXPECT_EQ(game.sideFlag, c.sideFlagAtEnd == kAsFound ? foundFlag : c.sideFlagAtEnd == 1);
+            EXPECT_EQ(game.kindIndex, c.kindIndexAtEnd == kAsFound ? kFoundKind : c.kindIndexAtEnd);
+        }
+    }
+}
+
 TEST(Waves, TheBossWaveBringsTheBossAtOnce) {
     Game game;
     const WaveRun run = runWholeWave(game, 9);
