@@ -57,4 +57,4 @@ for line in 'window_width = 1000' 'window_height = 750' 'fullscreen = off' 'scre
   'game_speed = 100'; do
   grep -qx "$line" "$settings" || { cat "$settings"; fail "after a resize with options, no line '$line'"; }
 done
-echo "PASS: size and fullscreen remembered, comments kept, a file with a bad line reported and left alone, options never remembered"
+echo "PASS: size and fullscreen remembered, comments kept, a bad line reported and left alone, options never kept"
