@@ -92,7 +92,12 @@ bool putInPlace(Temporary& temporary, const std::string& output, bool overwrite,
 // the export has come, and at the end where the file is.
 class ExportWindow {
 public:
-    explicit ExportWindow(GameWindow& screen) : screen(screen) {}
+    // Opens at the settings' window size, never fullscreen.
+    explicit ExportWindow(const Settings& settings)
+        : renderWindow(std::make_unique<sf::RenderWindow>()), screen(*renderWindow, icon) {
+        screen.setTitle("Quillmarsh (exporting a video)");
+        screen.open(false, {settings.windowWidth, settings.windowHeight});
+    }
 
     // At most thirty pictures a second: the window is there to watch, and
     // every one it shows costs the export time.
@@ -135,6 +140,12 @@ public:
         return window.isOpen();
     }
 
+    bool isOpen() const { return renderWindow->isOpen(); }
+
+    // Destroys the window, once the game and its assets are gone and before
+    // the picture drawn for the video is.
+    void close() { renderWindow.reset(); }
+
 private:
     void begin() {
         screen.clear();
@@ -143,7 +154,9 @@ private:
         screen.renderWindow().setView(view);
     }
 
-    GameWindow& screen;
+    std::unique_ptr<sf::RenderWindow> renderWindow;
+    sf::Image icon;
+    GameWindow screen;
     std::chrono::steady_clock::time_point lastShown;
 };
 
@@ -160,119 +173,135 @@ int stoppedStatus() {
     return status == 0 ? 1 : status;
 }
 
-}  // namespace
-
-Segment segmentOf(std::int64_t fromMicroseconds, std::optional<std::int64_t> toMicroseconds,
-                  std::uint64_t passCount, int speedPercent) {
-    Segment segment;
-    segment.first = std::min(PlayTime::firstPassAt(fromMicroseconds, speedPercent), passCount);
-    segment.end = toMicroseconds ? std::min(PlayTime::firstPassAt(*toMicroseconds, speedPercent), passCount) : passCount;
-    segment.end = std::max(segment.end, segment.first);
-    return segment;
+// Says `line` and that no video was written; returns `failure`, the status.
+int failed(int failure, const std::string& line) {
+    Console::error(line + "; no video was written");
+    return failure;
 }
 
-VideoEncoding::Format formatOf(const std::string& output) {
-    return endsWithWebm(output) ? VideoEncoding::Format::WebM : VideoEncoding::Format::Mp4;
-}
-
-int run(const CommandLine::Options& options, const std::string& replayFile) {
-    const bool toVideosFolder = options.videoFile == CommandLine::kVideosFolderWord;
-    const VideoEncoding::Format format = formatOf(options.videoFile);
+// The encoder of the installed FFmpeg, asked before any work for what
+// `format` needs; null, having said why, without it.
+std::unique_ptr<VideoEncoding> encoderFor(VideoEncoding::Format format) {
     std::string error;
-    const std::unique_ptr<VideoEncoding> encoder = EncoderModule::make(error);
+    std::unique_ptr<VideoEncoding> encoder = EncoderModule::make(error);
     if (!encoder) {
-        Console::error(error + "; no video was written");
-        return 1;
+        failed(1, error);
+        return nullptr;
     }
     const std::string missing = encoder->missing(format);
     if (!missing.empty()) {
         Console::error("the installed FFmpeg has no '" + missing + "' encoder, which a " +
                        (format == VideoEncoding::Format::Mp4 ? ".mp4" : ".webm") + " video needs");
-        return 1;
+        return nullptr;
     }
+    return encoder;
+}
 
-    ReplayData replay;
+// The replay read and the segment of it --from and --to choose: -1 to go
+// on, or the exit status, said.
+int loadReplay(const CommandLine::Options& options, const std::string& replayFile, ReplayData& replay,
+               Segment& segment) {
+    std::string error;
     if (!ReplayFile::load(replayFile, replay, error)) {
         Console::error(error);
         return 2;
     }
     const int speed = replay.speedPercent;
-    const double passesPerSecond = PlayTime::passesPerSecond(speed);
     const std::uint64_t passCount = replay.passCount();
-    const Segment segment = segmentOf(options.fromMicroseconds, options.toMicroseconds, passCount, speed);
+    segment = segmentOf(options.fromMicroseconds, options.toMicroseconds, passCount, speed);
     if (segment.first == segment.end) {
         Console::error("the replay is " + PlayTime::clock(PlayTime::secondsOf(passCount, speed)) +
                        " long: no pass of it is at or after --from and before --to");
         return 2;
     }
+    return -1;
+}
 
-    std::string output = options.videoFile;
-    if (toVideosFolder) {
+// Where the video goes (in the videos folder, a name not yet taken, for
+// `videos`), and the temporary file beside it that it is written to. False,
+// having said why, when it cannot go there.
+bool prepareOutput(const CommandLine::Options& options, const std::string& replayFile, std::string& output,
+                   Temporary& temporary) {
+    std::string error;
+    output = options.videoFile;
+    if (options.videoFile == CommandLine::kVideosFolderWord) {
         const std::string folder = UserFiles::videosFolder();
         if (folder.empty() || !UserFiles::makeFolders(folder, error)) {
             Console::error("no videos folder to write in" + (folder.empty() ? "" : ": " + error));
-            return 1;
+            return false;
         }
         output = UserFiles::unusedPath(folder + "/" + stemOf(replayFile), ".mp4");
     }
     if (!options.overwrite && Platform::factsOf(output, false).kind != Platform::Kind::Missing) {
         Console::error(Platform::shownPath(output) + " already exists (--overwrite replaces it)");
-        return 1;
+        return false;
     }
-    Temporary temporary;
     const int fd = UserFiles::makeTemporary(output, temporary.path);
     if (fd < 0) {
         Console::error("cannot write the video in " + Platform::shownPath(UserFiles::folderOf(output)) + ": " +
                        std::strerror(errno));
-        return 1;
+        return false;
     }
     // A video is for sharing: readable by others as the player's umask allows,
     // where the temporary file began private.
     Platform::sharedAsUmaskAllows(fd);
     ::close(fd);
+    return true;
+}
 
-    if (!GameWindow::displayAvailable()) {
-        Console::error("no graphical display to open the window on (is DISPLAY set?)");
-        return 1;
-    }
-    // A lost display ends the process from Xlib's handler, past every destructor.
-    Shutdown::onLostDisplay([&temporary] { temporary.remove(); });
-    const Settings::Loaded loaded = Settings::load(Settings::defaultPath());
-    auto window = std::make_unique<sf::RenderWindow>();
-    sf::Image icon;
-    GameWindow screen(*window, icon);
-    screen.setTitle("Quillmarsh (exporting a video)");
-    screen.open(false, {loaded.values.windowWidth, loaded.values.windowHeight});
-
-    SoundMix mix(speed);
-    Assets::useOfflineMix(&mix);
-    Assets::loadAll();
+// The game at the replay's first pass, with the comfort options of the
+// command line or the settings.
+std::unique_ptr<Game> gameOf(const ReplayData& replay, const CommandLine::Options& options,
+                             const Settings& settings) {
     Random::seed(replay.seed);
     auto game = std::make_unique<Game>();
-    game->noScreenShake = options.noShake || !loaded.values.screenShake;
-    game->reducedFlashing = options.reduceFlashing || loaded.values.reducedFlashing;
-    PlaybackDevices player(replay);
-    game->input.devices = &player;
+    game->noScreenShake = options.noShake || !settings.screenShake;
+    game->reducedFlashing = options.reduceFlashing || settings.reducedFlashing;
+    return game;
+}
 
-    int status = 0;
-    auto fail = [&](int failure, const std::string& line) {
-        Console::error(line + "; no video was written");
-        status = failure;
-    };
-
+// The encoder opened on the temporary file, one frame a pass, and the
+// picture the passes are drawn in made: 0, or the status of what failed.
+int openEncoder(VideoEncoding& encoder, const std::string& path, VideoEncoding::Format format, int scale,
+                int speed, sf::RenderTexture& picture) {
     VideoEncoding::Stream stream;
-    stream.scale = options.videoScale;
+    stream.scale = scale;
     stream.framesPerSecondNum = static_cast<int>(PlayTime::passesPerSecond(speed));  // whole at every speed
     stream.framesPerSecondDen = 1;
     stream.sampleRate = SoundMix::sampleRate;
-    sf::RenderTexture picture;
-    if (!encoder->open(temporary.path, format, stream, error)) fail(1, error);
-    else if (!picture.create(kWidth, kHeight)) fail(1, "could not make the picture to draw the passes in");
+    std::string error;
+    if (!encoder.open(path, format, stream, error)) return failed(1, error);
+    if (!picture.create(kWidth, kHeight)) return failed(1, "could not make the picture to draw the passes in");
+    return 0;
+}
 
-    ExportWindow view(screen);
-    ExportProgress progress(passCount, passesPerSecond, ::isatty(STDOUT_FILENO));
-    progress.update(0);
+// The replay's passes played, each drawn and mixed, those of the segment
+// handed to the encoder, until the replay ends or the export fails or is
+// stopped (`status` then holds why).
+struct PassEncoding {
+    PassEncoding(PlaybackDevices& player, Game& game, VideoEncoding& encoder, Segment segment,
+                 sf::RenderTexture& picture, SoundMix& mix, ExportWindow& view, ExportProgress& progress,
+                 int& status)
+        : player(player), game(&game), encoder(&encoder), segment(segment), picture(picture), mix(mix), view(view),
+          progress(progress), status(status) {}
+
+    PlaybackDevices& player;
+    Game* game;
+    VideoEncoding* encoder;
+    Segment segment;
+    sf::RenderTexture& picture;
+    SoundMix& mix;
+    ExportWindow& view;
+    ExportProgress& progress;
+    int& status;
+    std::string error;
     std::uint64_t framesDone = 0;
+
+    void fail(int failure, const std::string& line) { status = failed(failure, line); }
+    void encodePasses();
+};
+
+void PassEncoding::encodePasses() {
     GamePass pass;
     pass.player = &player;
     const GamePass::Paint paintFrame = [&] {
@@ -308,31 +337,93 @@ int run(const CommandLine::Options& options, const std::string& replayFile) {
         }
     }
     progress.finish();
+}
 
-    if (status == 0 && !player.finish(*game)) {
-        Console::result(player.verdict());
-        fail(1, "the replay does not play back as it was recorded, so a video of it would show another run");
+// The replay's end: 0 when it played back as recorded, else its verdict said
+// and the status of a video that would show another run.
+int verdictOf(PlaybackDevices& player, const Game& game) {
+    if (player.finish(game)) return 0;
+    Console::result(player.verdict());
+    return failed(1, "the replay does not play back as it was recorded, so a video of it would show another run");
+}
+
+// Where the video went, and how long it is.
+void tellWhereItWent(const std::string& output, std::uint64_t frames, int speed,
+                     const CommandLine::Options& options, ExportWindow& view) {
+    const std::string shown = Platform::shownPath(output);
+    Console::result("Video saved: " + shown + " (" + std::to_string(frames) + " frames, " +
+                    PlayTime::clock(PlayTime::secondsOf(frames, speed)) + ")");
+    // Started from the desktop, with no terminal to read the line above,
+    // the player reads where the file went in the window, until a key or
+    // closing it.
+    if (options.videoFile == CommandLine::kVideosFolderWord && view.isOpen() && !Platform::outputIsTerminal()) {
+        view.say("The video is saved as\n" + wrapped(Assets::drawableText(shown)) + "\nPress any key to close.");
+        while (view.stillOpen(true) && !Shutdown::requested()) sf::sleep(sf::milliseconds(50));
     }
-    if (status == 0 && !encoder->finish(error)) fail(1, error);
-    if (status == 0 && !putInPlace(temporary, output, options.overwrite, error)) fail(1, error);
-    if (status == 0) {
-        const std::string shown = Platform::shownPath(output);
-        Console::result("Video saved: " + shown + " (" + std::to_string(framesDone) + " frames, " +
-                        PlayTime::clock(PlayTime::secondsOf(framesDone, speed)) + ")");
-        // Started from the desktop, with no terminal to read the line above,
-        // the player reads where the file went in the window, until a key or
-        // closing it.
-        if (toVideosFolder && window->isOpen() && !Platform::outputIsTerminal()) {
-            view.say("The video is saved as\n" + wrapped(Assets::drawableText(shown)) + "\nPress any key to close.");
-            while (view.stillOpen(true) && !Shutdown::requested()) sf::sleep(sf::milliseconds(50));
-        }
+}
+
+}  // namespace
+
+Segment segmentOf(std::int64_t fromMicroseconds, std::optional<std::int64_t> toMicroseconds,
+                  std::uint64_t passCount, int speedPercent) {
+    Segment segment;
+    segment.first = std::min(PlayTime::firstPassAt(fromMicroseconds, speedPercent), passCount);
+    segment.end = toMicroseconds ? std::min(PlayTime::firstPassAt(*toMicroseconds, speedPercent), passCount) : passCount;
+    segment.end = std::max(segment.end, segment.first);
+    return segment;
+}
+
+VideoEncoding::Format formatOf(const std::string& output) {
+    return endsWithWebm(output) ? VideoEncoding::Format::WebM : VideoEncoding::Format::Mp4;
+}
+
+int run(const CommandLine::Options& options, const std::string& replayFile) {
+    const VideoEncoding::Format format = formatOf(options.videoFile);
+    std::string error;
+    const std::unique_ptr<VideoEncoding> encoder = encoderFor(format);
+    if (!encoder) return 1;
+    ReplayData replay;
+    Segment segment;
+    const int unplayable = loadReplay(options, replayFile, replay, segment);
+    if (unplayable >= 0) return unplayable;
+    std::string output;
+    Temporary temporary;
+    if (!prepareOutput(options, replayFile, output, temporary)) return 1;
+
+    if (!GameWindow::displayAvailable()) {
+        Console::error("no graphical display to open the window on (is DISPLAY set?)");
+        return 1;
     }
+    // A lost display ends the process from Xlib's handler, past every destructor.
+    Shutdown::onLostDisplay([&temporary] { temporary.remove(); });
+    const Settings::Loaded loaded = Settings::load(Settings::defaultPath());
+    ExportWindow view(loaded.values);
+
+    SoundMix mix(replay.speedPercent);
+    Assets::useOfflineMix(&mix);
+    Assets::loadAll();
+    std::unique_ptr<Game> game = gameOf(replay, options, loaded.values);
+    PlaybackDevices player(replay);
+    game->input.devices = &player;
+
+    sf::RenderTexture picture;
+    int status = openEncoder(*encoder, temporary.path, format, options.videoScale, replay.speedPercent, picture);
+    ExportProgress progress(replay.passCount(), PlayTime::passesPerSecond(replay.speedPercent),
+                            ::isatty(STDOUT_FILENO));
+    progress.update(0);
+    PassEncoding passes(player, *game, *encoder, segment, picture, mix, view, progress, status);
+    passes.encodePasses();
+
+    if (status == 0) status = verdictOf(player, *game);
+    if (status == 0 && !encoder->finish(error)) status = failed(1, error);
+    if (status == 0 && !putInPlace(temporary, output, options.overwrite, error)) status = failed(1, error);
+    if (status == 0) tellWhereItWent(output, passes.framesDone, replay.speedPercent, options, view);
 
     Shutdown::onLostDisplay({});
     Assets::unloadAll();
     Assets::useOfflineMix(nullptr);
     game.reset();
-    window.reset();
+    view.close();
     return status;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings file on the real binary: a resized window is remembered for the
-# next start, fullscreen too, and a file with a line the game cannot read is
-# reported and never rewritten. Usage: settings.sh PATH_TO_QUILLMARSH
+# next start, fullscreen too, a file with a line the game cannot read is
+# reported and never rewritten, and the options of one session are never
+# written back. Usage: settings.sh PATH_TO_QUILLMARSH
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/game_window.sh"
@@ -40,4 +41,20 @@ within "$patience" window_size_is 800x600 || fail "the window did not shrink to 
 close_and_check "with a bad line"
 cmp -s "$settings" "$work/before.ini" || fail "a file with a bad line was rewritten"
 echo "--- what the game said:"; cat "$work/err.txt"
-echo "PASS: size and fullscreen remembered, comments kept, a file with a bad line reported and left alone"
+
+# Options are for one session: with nothing changed in the window nothing is
+# written, and a resize keeps the new size but none of the options.
+rm -f "$settings"
+one_session=(--no-record --no-shake --reduce-flashing --speed 70)
+window_title="Quillmarsh \\(70 % speed\\)" start_game "${one_session[@]}" --fullscreen
+within "$patience" window_size_is 1280x1024 || fail "--fullscreen opened at $(window_size)"
+close_and_check "with options, nothing changed"
+[ ! -e "$settings" ] || { cat "$settings"; fail "options of one session were written to the settings"; }
+window_title="Quillmarsh \\(70 % speed\\)" start_game "${one_session[@]}"
+resize_to_1000x750
+close_and_check "resized, with options"
+for line in 'window_width = 1000' 'window_height = 750' 'fullscreen = off' 'screen_shake = on' 'flashing = full' \
+  'game_speed = 100'; do
+  grep -qx "$line" "$settings" || { cat "$settings"; fail "after a resize with options, no line '$line'"; }
+done
+echo "PASS: size and fullscreen remembered, comments kept, a bad line reported and left alone, options never kept"
