@@ -79,6 +79,11 @@ window_named "Quillmarsh replay" || fail "the refused takeover changed the title
 close_and_check "after Enter on the title"
 echo "Enter on the title: said on the standard error and in the window's strip, gone again"
 
+# The top-left corner of a screenshot is the game's own: the arena's stone,
+# or its paper where the camera's shake has moved the arena off the corner;
+# under the window's line it would be darker than either.
+game_corner() { local c; c=$(png_pixel "$1" 2 2); [ "$c" = "$stone" ] || [ "$c" = "$paper" ]; }
+
 # 2. --take-over of the gamepad replay, no gamepad connected: the viewer
 # opens, watching; the refusal said once, in both places. F12 while the line
 # is up, playing, then paused: each picture without the line, which the
@@ -90,13 +95,13 @@ within "$patience" message_shown || fail "--take-over: the refusal is not up in 
 letters_in_strip "$shot" || fail "--take-over: no letters in the window's strip"
 ! marked "$shot" || fail "PRACTICE after a refused takeover"
 shot_taken 1
-[ "$(png_pixel "$png" 2 2)" = "$stone" ] || fail "the screenshot holds the window's line"
+game_corner "$png" || fail "the screenshot holds the window's line"
 within "$patience" message_shown || fail "the screenshot is not said in the window"
 xdotool key space
 within "$patience" picture_still || fail "Space did not pause the replay"
 shot_taken 2
 snap after_shot
-[ "$(png_pixel "$png" 2 2)" = "$stone" ] || fail "the paused screenshot holds the window's line"
+game_corner "$png" || fail "the paused screenshot holds the window's line"
 [ "$(px 2 2)" != "$stone" ] || fail "no line up in the window over the paused screenshot"
 # Between the line, three lines at most (52 rows), and the viewer's band (from row 544).
 [ "$(differing "${png}[800x480+0+60]" "$shot[800x480+0+60]")" = 0 ] || fail "the paused screenshot is not the held picture"
@@ -114,7 +119,7 @@ within "$patience" box_gone || fail "the countdown box did not go"
 marked_now || fail "no PRACTICE mark in live play"
 shot_taken 1
 ! marked "$png" || fail "the screenshot holds the PRACTICE mark"
-[ "$(png_pixel "$png" 2 2)" = "$stone" ] || fail "the try's screenshot holds the window's line"
+game_corner "$png" || fail "the try's screenshot holds the window's line"
 marked_now || fail "no PRACTICE mark after the screenshot"
 close_and_check "in a try"
 echo "try: PRACTICE over the countdown and live play, not in the screenshot"

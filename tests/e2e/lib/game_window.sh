@@ -226,6 +226,8 @@ px() {
   /usr/bin/convert "$shot" -format "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:
 }
 stone=78,74,78
+# The window's paper: where the camera's shake has moved the arena off an edge.
+paper=222,238,214
 # The entrance in the ceiling above the pedestal, in an 800x600 window (twice
 # the arena's pixels; the view starts at the arena's row 2).
 entrance="320 16"
