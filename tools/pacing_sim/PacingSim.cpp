@@ -343,7 +343,7 @@ void report(const Showing& showing) {
         ++f.passesRun;
         if (!shown[p] && showing.ranBefore[p] < static_cast<std::int64_t>(showing.onScreen.size()) - 1) ++f.neverShown;
     }
-    for (std::size_t k = 0; k < showing.tearsBefore.size(); ++k)
+    for (std::size_t k = static_cast<std::size_t>(origin) + 1; k < showing.tearsBefore.size(); ++k)
         perMinute[minuteOf(static_cast<std::int64_t>(k))].tears += showing.tearsBefore[k];
 
     // Holds of every pass shown but the first few (the estimate settling)
