@@ -136,8 +136,10 @@ void PresentScheduler::swapReturned(std::int64_t time) {
     index = std::max(index, returnedIndex + 1);
     returnedIndex = index;
 
+    // Until two returns are kept the period is the mode's, which may be wrong
+    // altogether: the second return is taken as it comes.
     const double off = static_cast<double>(time) - blankTime(index);
-    if (returnsKept > 0 && std::abs(off) > kLateReturn * period) {
+    if (returnsKept >= 2 && std::abs(off) > kLateReturn * period) {
         if (++lateInARow < lateReturnsBeforeReset) return;
         returnsKept = 0;
         newestReturn = fitWindow - 1;

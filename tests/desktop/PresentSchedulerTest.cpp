@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -25,6 +26,7 @@ struct Display {
     std::int64_t returnLate = 0;
     std::int64_t stallAtRefresh = -1;  // one frame that begins this late
     std::int64_t stall = 0;
+    int speed = 100;
 };
 
 // What a run showed: the pass on screen at each blank (-1 before the first),
@@ -38,6 +40,7 @@ struct Showing {
     double measuredHz = 0;  // the display's rate by the game's clock
     int restarts = 0;
     bool followed = false;
+    double gameRate = 60;
 };
 
 // A small fixed generator of wake-up delays, the same on every run.
@@ -66,7 +69,7 @@ Showing play(const Display& display, std::int64_t refreshes) {
     run.measuredHz = display.hz / clockRate;
     run.onScreen.assign(static_cast<std::size_t>(refreshes + 1), -1);
     std::int64_t first = clockAt(display.phase * period);
-    PresentScheduler scheduler(display.seedHz > 0 ? display.seedHz : display.hz, 100, first);
+    PresentScheduler scheduler(display.seedHz > 0 ? display.seedHz : display.hz, display.speed, first);
     std::int64_t picture = -1;
     std::int64_t blank = 0;
     std::int64_t now = first;
@@ -93,13 +96,14 @@ Showing play(const Display& display, std::int64_t refreshes) {
     run.clockSeconds = (static_cast<double>(clockAt(blankAt(refreshes))) - static_cast<double>(first)) / 1e9;
     run.restarts = scheduler.restarts();
     run.followed = scheduler.followsDisplay();
+    run.gameRate = PresentScheduler::gameRate(display.speed);
     return run;
 }
 
 std::string describe(const Display& d) {
     std::ostringstream out;
     out << d.hz << " Hz, clock " << d.ppm << " ppm, seeded " << (d.seedHz > 0 ? d.seedHz : d.hz)
-        << " Hz, phase " << d.phase;
+        << " Hz, phase " << d.phase << ", speed " << d.speed << " %";
     return out.str();
 }
 
@@ -152,7 +156,7 @@ std::string irregularities(const Showing& run, double refreshesPerPass, std::siz
     return out.str();
 }
 
-double refreshesPerPass(const Showing& run) { return run.followed ? 1.0 : run.measuredHz / 60.0; }
+double refreshesPerPass(const Showing& run) { return run.followed ? 1.0 : run.measuredHz / run.gameRate; }
 
 }  // namespace
 
@@ -176,10 +180,25 @@ TEST(PresentScheduler, HoldsFollowTheRefreshPatternAtEveryPhase) {
             }
         }
     }
-    Display drifting{60, 100};
-    const Showing run = play(drifting, 20000);
-    EXPECT_TRUE(run.followed);
-    EXPECT_EQ(irregularities(run, 1.0, 8), "");
+    // A clock 100 ppm off at 60 Hz is still followed; at half speed 60 Hz
+    // holds each pass 2 refreshes, and at 80 % 144 Hz holds 3.
+    for (Display display : {Display{60, 100}, Display{60, -100}}) {
+        const Showing run = play(display, 20000);
+        SCOPED_TRACE(describe(display));
+        EXPECT_TRUE(run.followed);
+        EXPECT_EQ(irregularities(run, 1.0, 8), "");
+    }
+    for (int speed : {50, 80}) {
+        for (double hz : {60.0, 144.0}) {
+            Display display{hz};
+            display.speed = speed;
+            display.phase = 0;
+            const Showing run = play(display, 20000);
+            SCOPED_TRACE(describe(display));
+            EXPECT_FALSE(run.followed);
+            EXPECT_EQ(irregularities(run, refreshesPerPass(run), 8), "");
+        }
+    }
 }
 
 TEST(PresentScheduler, TheClockDecidesThePassesASecond) {
@@ -189,6 +208,8 @@ TEST(PresentScheduler, TheClockDecidesThePassesASecond) {
         {59.94},          {60},      {60, 100},         {60, -100},      {75},  {120}, {144}, {165},
         {75, 0, 75.15},   {144, 0, 143.712},            {59.94, 0, 60},  {60, 0, 59.94},
         {144, 30},        {165, -30},
+        // Seeded with the wrong mode altogether: following is left, or taken up.
+        {75, 0, 60},      {60, 0, 75},
     };
     for (const Display& display : table) {
         SCOPED_TRACE(describe(display));
