@@ -128,8 +128,9 @@ void PresentScheduler::startCountAt(std::int64_t shown) {
 }
 
 void PresentScheduler::swapReturned(std::int64_t time) {
-    // A return belongs to the blank at most a quarter period after it or
-    // three quarters before: swaps return after their blank, never before.
+    // A return belongs to the blank up to three quarters of a period before
+    // it (a late return) or a quarter after it (the estimate's own error):
+    // swaps return after their blank, never before.
     const double sinceAnchor = (static_cast<double>(time) - anchorTime) / period;
     std::int64_t index = anchorIndex + static_cast<std::int64_t>(std::floor(sinceAnchor + 0.25));
     if (returnsKept == 0) index = std::max(index, shownIndex);

@@ -7,7 +7,7 @@
 //   quillmarsh_pacing_sim [--refresh HZ] [--phase FRACTION] [--ppm N]
 //                         [--jitter MS] [--return-late MS] [--work MS]
 //                         [--stall MS --stall-every S] [--seconds S]
-//                         [--seed K] [--today]
+//                         [--seed K] [--today] [--write-log FILE]
 //   quillmarsh_pacing_sim --score FILE --refresh HZ
 //
 // The display's blanks come every 1/HZ s of its own time; the game starts
@@ -22,7 +22,8 @@
 // the two whole numbers around refresh / rate; 1 when the display is
 // followed); tears (a present outside the blanking interval, taken as 4 % of
 // the period, with vertical sync off and no compositor); and the game's
-// rate, passes a second by its own clock. The minutes are counted from the
+// rate, passes a second by its own clock. --write-log writes the scheduler's
+// frames as the game's present log, for --score to read back. The minutes are counted from the
 // blank the first pass showed on, and that pass is where they start from.
 
 #include "FramePacer.h"
@@ -57,12 +58,13 @@ struct Options {
     std::uint64_t seed = 1;
     bool today = false;
     std::string score;
+    std::string writeLog;
 };
 
 void usage() {
     std::cerr << "usage: quillmarsh_pacing_sim [--refresh HZ] [--phase FRACTION] [--ppm N] [--jitter MS]\n"
                  "                             [--return-late MS] [--work MS] [--stall MS --stall-every S]\n"
-                 "                             [--seconds S] [--seed K] [--today]\n"
+                 "                             [--seconds S] [--seed K] [--today] [--write-log FILE]\n"
                  "       quillmarsh_pacing_sim --score FILE --refresh HZ\n";
 }
 
@@ -79,6 +81,7 @@ bool parse(int argc, char** argv, Options& options) {
         const double number = std::strtod(value.c_str(), &end);
         const bool isNumber = end != value.c_str() && *end == '\0';
         if (arg == "--score") options.score = value;
+        else if (arg == "--write-log") options.writeLog = value;
         else if (!isNumber) return false;
         else if (arg == "--refresh") options.refreshHz = number;
         else if (arg == "--phase") options.phase = number;
@@ -148,7 +151,8 @@ private:
 // blank before which each pass ran.
 struct Showing {
     std::vector<std::int64_t> onScreen;  // -1: nothing yet
-    std::vector<std::int64_t> ranBefore;
+    std::vector<std::int64_t> ranBefore;  // from pass `firstPass` on
+    std::int64_t firstPass = 0;
     std::vector<std::int64_t> tearsBefore;  // tears of the presents before each blank
     double refreshesPerPass = 1;
     double refreshHz = 60;  // by the game's clock
@@ -174,7 +178,7 @@ bool stallDue(const Options& options, const Display& display, std::int64_t blank
     return true;
 }
 
-Showing simulateScheduler(const Options& options) {
+Showing simulateScheduler(const Options& options, std::ostream* log) {
     const Display display(options);
     Delays delays(options.seed);
     Showing showing;
@@ -200,6 +204,7 @@ Showing simulateScheduler(const Options& options) {
         blank = shownOn;
         const std::int64_t returned = display.clockAtBlank(blank) + delays.upTo(options.returnLateMs * 1e6);
         scheduler.swapReturned(returned);
+        if (log && picture >= 0) *log << picture << ' ' << returned << '\n';
         now = returned + delays.upTo(options.jitterMs * 1e6);
     }
     showing.refreshesPerPass = scheduler.followsDisplay() ? 1 : display.measuredHz() / PresentScheduler::gameRate(100);
@@ -279,7 +284,10 @@ bool readLog(const std::string& path, double refreshHz, Showing& showing) {
             return false;
         }
         if (first) {
+            // The log may begin at any pass: the passes before it are not its.
             firstTime = time;
+            lastPass = pass - 1;
+            showing.firstPass = pass;
             first = false;
         } else {
             blank += std::max<std::int64_t>(1, std::llround(static_cast<double>(time - lastTime) / period));
@@ -335,8 +343,10 @@ void report(const Showing& showing) {
     const std::int64_t longest = static_cast<std::int64_t>(nearlyWhole ? whole : std::ceil(r));
 
     std::vector<bool> shown(showing.ranBefore.size(), false);
-    for (std::int64_t p : showing.onScreen)
-        if (p >= 0 && p < static_cast<std::int64_t>(shown.size())) shown[static_cast<std::size_t>(p)] = true;
+    for (std::int64_t p : showing.onScreen) {
+        const std::int64_t i = p - showing.firstPass;
+        if (p >= 0 && i >= 0 && i < static_cast<std::int64_t>(shown.size())) shown[static_cast<std::size_t>(i)] = true;
+    }
     // The first pass is the picture the run starts from, on blank `origin`.
     for (std::size_t p = 1; p < showing.ranBefore.size(); ++p) {
         Figures& f = perMinute[minuteOf(showing.ranBefore[p])];
@@ -407,7 +417,15 @@ int main(int argc, char** argv) {
         if (!readLog(options.score, options.refreshHz, showing)) return 1;
         std::printf("present log %s at %g Hz\n", options.score.c_str(), options.refreshHz);
     } else {
-        showing = options.today ? simulateToday(options) : simulateScheduler(options);
+        std::ofstream log;
+        if (!options.writeLog.empty()) {
+            log.open(options.writeLog);
+            if (!log) {
+                std::cerr << "quillmarsh_pacing_sim: cannot write " << options.writeLog << "\n";
+                return 1;
+            }
+        }
+        showing = options.today ? simulateToday(options) : simulateScheduler(options, log.is_open() ? &log : nullptr);
         std::printf("%s, %g Hz, phase %g, clock %+g ppm, wake-up jitter %g ms, work %g ms, %g s\n",
                     options.today ? "today's pacer, vertical sync off" : "present scheduler, vertical sync on",
                     options.refreshHz, options.phase, options.ppm, options.jitterMs, options.workMs, options.seconds);
