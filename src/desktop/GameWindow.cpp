@@ -41,7 +41,14 @@ void GameWindow::create(sf::VideoMode mode, unsigned style) {
     window.create(mode, title, style, sf::ContextSettings());
     if (style == sf::Style::None) window.setPosition({0, 0});
     window.setKeyRepeatEnabled(false);
+    // The window library turns vertical sync off on every window it makes.
+    if (verticalSync) window.setVerticalSyncEnabled(true);
     FrameLoop::setIcon(window, icon);
+}
+
+void GameWindow::setVerticalSync(bool on) {
+    verticalSync = on;
+    if (window.isOpen()) window.setVerticalSyncEnabled(on);
 }
 
 bool GameWindow::onResized(unsigned width, unsigned height) {
