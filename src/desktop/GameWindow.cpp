@@ -46,7 +46,10 @@ void GameWindow::create(sf::VideoMode mode, unsigned style) {
     FrameLoop::setIcon(window, icon);
 }
 
+// Only a change reaches the window: the window library complains on every
+// call where the driver has no vertical sync, even to turn it off.
 void GameWindow::setVerticalSync(bool on) {
+    if (on == verticalSync) return;
     verticalSync = on;
     if (window.isOpen()) window.setVerticalSyncEnabled(on);
 }
