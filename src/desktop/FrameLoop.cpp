@@ -83,7 +83,11 @@ int run(GameWindow& screen, Game* playedGame, Hooks& hooks) {
         schedule = pacing.schedule.get();
     }
     screen.setVerticalSync(schedule->verticalSync());
+    // Said once the pace is settled; the music then keeps to the passes.
     auto sayPacing = [&] {
+        if (pacing.line.empty() && pacing.cannot.empty()) return;
+        if (schedule->passRate() != Assets::currentMusicRate())
+            Assets::setMusicRate(static_cast<float>(schedule->passRate()));
         if (hooks.sayPacing && !pacing.line.empty()) Console::result(pacing.line);
         if (!pacing.cannot.empty()) hooks.message.error(pacing.cannot);
         pacing.line.clear();
@@ -188,6 +192,7 @@ int run(GameWindow& screen, Game* playedGame, Hooks& hooks) {
         }
         if (!schedule->settling()) sayPacing();
     }
+    if (Assets::currentMusicRate() != 1) Assets::setMusicRate(1);
     if (hooks.saveRecording) hooks.saveRecording();
     return 0;
 }

@@ -22,6 +22,9 @@ public:
     /// Whether the schedule found it cannot go on (vertical sync not
     /// honoured): the loop then paces by the clock.
     virtual bool givenUp() const { return false; }
+    /// The passes' pace against the clock's 60 a second: below 1 on a display
+    /// followed a little slower (59.94 Hz), which the music keeps to.
+    virtual double passRate() const { return 1; }
     /// Whether the schedule is still finding out if it can go on.
     virtual bool settling() const { return false; }
 };

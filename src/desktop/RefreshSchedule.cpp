@@ -1,7 +1,7 @@
 #include "RefreshSchedule.h"
 
 RefreshSchedule::RefreshSchedule(FramePacer::Clock& clock, double refreshHz, int speedPercent)
-    : clock(clock), presents(refreshHz, speedPercent, clock.now()) {}
+    : clock(clock), speed(speedPercent), presents(refreshHz, speedPercent, clock.now()) {}
 
 int RefreshSchedule::passesDue() { return presents.passesDue(clock.now()); }
 
@@ -14,4 +14,9 @@ void RefreshSchedule::frameShown(std::int64_t time) {
     if (++swaps < swapsTimed) return;
     const double spanned = static_cast<double>(time - firstSwap);
     if (spanned < 0.5 * (swapsTimed - 1) * presents.refreshPeriod()) notHonoured = true;
+}
+
+double RefreshSchedule::passRate() const {
+    if (!presents.followsDisplay()) return 1;
+    return 1e9 / presents.refreshPeriod() / PresentScheduler::gameRate(speed);
 }

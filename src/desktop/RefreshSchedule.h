@@ -24,12 +24,14 @@ public:
     bool keepsPicture() const override { return true; }
     bool givenUp() const override { return notHonoured; }
     bool settling() const override { return !notHonoured && swaps < swapsTimed; }
+    double passRate() const override;
 
     /// The scheduler deciding the passes.
     const PresentScheduler& scheduler() const { return presents; }
 
 private:
     FramePacer::Clock& clock;
+    int speed;
     PresentScheduler presents;
     int swaps = 0;
     std::int64_t firstSwap = 0;

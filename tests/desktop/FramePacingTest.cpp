@@ -136,3 +136,25 @@ TEST(FramePacing, GivesUpTheDisplaysBeatWhereSwapsComeBackAtOnce) {
         EXPECT_FALSE(schedule.settling());
     }
 }
+
+// Following a display a little off 60 Hz, the passes go at its pace, and the
+// music is to keep to them; elsewhere they keep the clock's.
+TEST(FramePacing, ThePassesPaceIsTheDisplaysWhereItIsFollowed) {
+    struct Case {
+        double hertz;
+        int speed;
+        double passRate;
+    };
+    const Case cases[] = {{59.94, 100, 0.999}, {60, 100, 1}, {144, 100, 1}, {120, 100, 1}, {42.042, 70, 1.001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hertz) + " Hz at " + std::to_string(c.speed) + " %");
+        StillClock clock;
+        RefreshSchedule schedule(clock, c.hertz, c.speed);
+        for (int swap = 0; swap < 3 * RefreshSchedule::swapsTimed; ++swap) {
+            schedule.passesDue();
+            clock.time += static_cast<std::int64_t>(1e9 / c.hertz);
+            schedule.frameShown(clock.now());
+        }
+        EXPECT_NEAR(schedule.passRate(), c.passRate, 1e-5);
+    }
+}
