@@ -491,6 +491,8 @@ std::string helpText() {
            "75, 144 or 165 Hz cannot show 60 passes evenly (144 Hz shows them 2 or 3\n"
            "refreshes each): choose 120 Hz, or variable refresh with --pacing vrr. With\n"
            "--pacing given, one line at the start says what the game found and chose.\n"
+           "QUILLMARSH_PRESENT_LOG=FILE writes one line per frame shown into FILE: the\n"
+           "pass shown and the time its frame was presented, in nanoseconds.\n"
            "\n"
            "Sharing a run: --replay FILE --export-video run.mp4 writes the replay as a\n"
            "video, one frame a pass, with the game's own sound: H.264 and AAC in .mp4,\n"
