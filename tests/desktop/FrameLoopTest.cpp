@@ -2,6 +2,7 @@
 #include "FrameSchedule.h"
 #include "Game.h"
 #include "GameDigest.h"
+#include "PlaybackDevices.h"
 #include "GameWindow.h"
 #include "Random.h"
 #include "RefreshSchedule.h"
@@ -146,60 +147,66 @@ TEST(FrameLoop, AWatchedReplaySaysOnceThatItHasEnded) {
 // A refresh with no pass due shows the picture kept from the last one painted
 // and runs nothing of the game: its state and the random numbers stay as they
 // were. One with three due plays all three, and the picture is the third's.
-// Played so, the game is the one its passes make by themselves.
+// Played so, the game is the one its passes make by themselves: the session
+// is recorded (whether each pass updated: the window may lose the focus to
+// another test's) and played back pass by pass beside it.
 TEST(FrameLoop, ARefreshPlaysThePassesDueOrShowsTheKeptPicture) {
     const std::vector<int> dues = {1, 0, 3, 0, 0, 2, 1};
     sf::RenderWindow window(sf::VideoMode(400, 300, 32), "Quillmarsh");
     const sf::Image noIcon;
     GameWindow screen(window, noIcon);
-    FakeDevices devices;
-    devices.press(sf::Keyboard::A);  // on the title screen, the key held is being bound: the game moves
-    Random::seed(9);
-    Game game;
-    game.input.devices = &devices;
+    PassCanvas unseen(false);
+    RecordedSession recorded(9, unseen);
+    recorded.devices.press(sf::Keyboard::A);  // on the title screen, the key held is being bound: the game moves
     ScriptedSchedule schedule(dues, window);
     FrameLoop::Hooks hooks;
     hooks.schedule = &schedule;
+    hooks.livePass.recorder = &recorded.recorder;
     std::vector<std::uint64_t> digests;
     std::vector<sf::Image> pictures;
     hooks.frameDrawn = [&] {
-        digests.push_back(GameDigest::of(game));
+        digests.push_back(GameDigest::of(*recorded.game));
         pictures.push_back(pictureOf(window));
     };
-    EXPECT_EQ(FrameLoop::run(screen, &game, hooks), 0);
+    EXPECT_EQ(FrameLoop::run(screen, recorded.game.get(), hooks), 0);
     const int drawAfter = Random::next();
     ASSERT_EQ(digests.size(), dues.size());
+    ReplayData data;
+    std::string error;
+    ASSERT_TRUE(ReplayFile::decode(recorded.recorder.encode(*recorded.game), data, error)) << error;
+    EXPECT_EQ(data.passCount(), 7u);
 
     // The same passes, one by one, the last of each frame painted as the loop paints.
     sf::RenderWindow referenceWindow(sf::VideoMode(400, 300, 32), "reference");
     GameWindow reference(referenceWindow, noIcon);
-    Random::seed(9);
+    Random::seed(data.seed);
     Game same;
-    same.input.devices = &devices;
+    PlaybackDevices player(data);
+    same.input.devices = &player;
     GamePass pass;
+    pass.player = &player;
     for (std::size_t frame = 0; frame < dues.size(); ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame) + ", " + std::to_string(dues[frame]) + " due");
         for (int n = 1; n <= dues[frame]; ++n) {
             if (n < dues[frame]) {
-                pass.play(same);
+                ASSERT_TRUE(pass.play(same));
                 continue;
             }
-            pass.play(same, true, [&] {
+            ASSERT_TRUE(pass.play(same, true, [&] {
                 reference.clear();
                 same.view.setViewport(reference.pictureViewport());
                 same.draw(referenceWindow);
-            });
+            }));
             EXPECT_TRUE(samePicture(pictures[frame], pictureOf(referenceWindow))) << "not the last pass's picture";
         }
         EXPECT_EQ(digests[frame], GameDigest::of(same));
         if (dues[frame] == 0) {
             EXPECT_EQ(digests[frame], digests[frame - 1]);
             EXPECT_TRUE(samePicture(pictures[frame], pictures[frame - 1])) << "not the kept picture";
-        } else if (frame > 0) {
-            EXPECT_NE(digests[frame], digests[frame - 1]) << "the passes changed nothing: the check sees nothing";
         }
     }
     EXPECT_EQ(drawAfter, Random::next()) << "another count of random numbers drawn";
+    EXPECT_TRUE(player.finish(same)) << player.verdict();
 }
 
 // A committed replay watched on a simulated 144 Hz display, each pass shown 2
