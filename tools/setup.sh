@@ -14,7 +14,7 @@ fi
 build=${1:-build}
 shift || true
 
-packages=(g++ cmake make pkg-config libsfml-dev libopenal-dev libx11-dev
+packages=(g++ cmake make pkg-config libsfml-dev libopenal-dev libx11-dev libxrandr-dev
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev)
 if [ "$play" = no ]; then
   # ffmpeg: its ffprobe and ffmpeg programs check the exported videos in the tests.

@@ -2,6 +2,7 @@
 
 #include "Game.h"
 #include "GameSpeed.h"
+#include "PacingMode.h"
 
 #include <initializer_list>
 #include <utility>
@@ -125,7 +126,7 @@ Options parse(int argc, const char* const* argv) {
     bool help = false, version = false, replayGiven = false, speedGiven = false;
     bool showRecords = false, rebuildRecords = false;
     bool videoGiven = false, fromGiven = false, toGiven = false, scaleGiven = false;
-    bool takeOverGiven = false, practiceGiven = false;
+    bool takeOverGiven = false, practiceGiven = false, pacingGiven = false;
     // --list-replays and the first other option given beside it, for its refusal.
     bool listReplays = false;
     std::string besideList;
@@ -154,7 +155,7 @@ Options parse(int argc, const char* const* argv) {
                            name == "--records" || name == "--rebuild-records" ||
                            name == "--export-video" || name == "--from" || name == "--to" ||
                            name == "--scale" || name == "--overwrite" || name == "--take-over" ||
-                           name == "--practice" || name == "--list-replays";
+                           name == "--practice" || name == "--list-replays" || name == "--pacing";
         if (!known) {
             if (startsWith(argument, "-") && argument != "-") {
                 fail("unknown option " + shown(name));
@@ -165,7 +166,7 @@ Options parse(int argc, const char* const* argv) {
         }
         const bool takesValue = name == "--replay" || name == "--speed" || name == "--export-video" ||
                                 name == "--from" || name == "--to" || name == "--scale" ||
-                                name == "--take-over" || name == "--practice";
+                                name == "--take-over" || name == "--practice" || name == "--pacing";
         if (name == "--list-replays")
             listReplays = true;
         else if (besideList.empty() && name != "--help" && name != "-h" && name != "--version")
@@ -245,6 +246,15 @@ Options parse(int argc, const char* const* argv) {
                 fail("option '--practice' takes a wave from 1 to 9, or boss, not " + shown(value));
                 break;
             }
+        } else if (name == "--pacing") {
+            std::string value;
+            if (!takeValue(pacingGiven, std::string("needs a mode: ") + Pacing::offeredList(), value)) break;
+            PacingMode mode = PacingMode::Auto;
+            if (!Pacing::read(value, mode)) {
+                fail(std::string("option '--pacing' takes ") + Pacing::offeredList() + ", not " + shown(value));
+                break;
+            }
+            options.pacing = mode;
         } else if (name == "--scale") {
             std::string value;
             if (!takeValue(scaleGiven, "needs a whole number from 1 to 6", value)) break;
@@ -338,6 +348,7 @@ Options parse(int argc, const char* const* argv) {
     };
     const Use uses[] = {
         {options.fullscreen.has_value(), screenOption, shown && !videoGiven},  // an export is always windowed
+        {pacingGiven, "--pacing", shown && !videoGiven},  // an export is written unseen, as fast as it goes
         {options.noShake, "--no-shake", shown},
         {options.reduceFlashing, "--reduce-flashing", shown},
         {options.noRecord, "--no-record", playing},
@@ -408,7 +419,8 @@ std::string usage() {
            "      --scale N          with --export-video: N video pixels a game pixel, 1 to 6 (2)\n"
            "      --overwrite        with --export-video: replace OUT if it is there\n"
            "      --take-over WHEN   with --replay: take the run over at WHEN (95, 95.5 or 1:35)\n"
-           "      --practice STAGE   take over your furthest run where STAGE begins: 1 to 9, or boss\n";
+           "      --practice STAGE   take over your furthest run where STAGE begins: 1 to 9, or boss\n"
+           "      --pacing MODE      when each pass is shown: auto, vsync, vrr or off (see below)\n";
 }
 
 std::string helpText() {
@@ -467,6 +479,20 @@ std::string helpText() {
            "plays at its own speed), --no-record with anything but playing, --fullscreen\n"
            "and --windowed with --verify, the records or an export, and --no-shake and\n"
            "--reduce-flashing with --verify or the records.\n"
+           "\n"
+           "Pacing: the game plays 60 passes a second (fewer at a slower speed).\n"
+           "--pacing auto (the default, or the pacing setting) shows them on the\n"
+           "display's beat, with vertical sync, where the driver honours it and the\n"
+           "refresh rate is known, else by the clock as --pacing off does; --pacing vsync\n"
+           "does the same but says when it cannot; --pacing vrr presents each pass at its\n"
+           "own time with vertical sync on, for a variable-refresh display in fullscreen.\n"
+           "At 60, 120 or 240 Hz every pass is shown evenly (1, 2 or 4 refreshes each),\n"
+           "and at 59.94 Hz the game follows the display, 0.1 % slower, the music with it.\n"
+           "75, 144 or 165 Hz cannot show 60 passes evenly (144 Hz shows them 2 or 3\n"
+           "refreshes each): choose 120 Hz, or variable refresh with --pacing vrr. With\n"
+           "--pacing given, one line at the start says what the game found and chose.\n"
+           "QUILLMARSH_PRESENT_LOG=FILE writes one line per frame shown into FILE: the\n"
+           "pass shown and the time its frame was presented, in nanoseconds.\n"
            "\n"
            "Sharing a run: --replay FILE --export-video run.mp4 writes the replay as a\n"
            "video, one frame a pass, with the game's own sound: H.264 and AAC in .mp4,\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PacingMode.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,8 @@
 //   and go only with --verify.
 // - --speed takes the next argument as its percentage (or --speed=PERCENT):
 //   one of GameSpeed's speeds, given once.
+// - --pacing takes the next argument as its mode (or --pacing=MODE): auto,
+//   vsync, vrr or off in any case, given once.
 // - Anything else, a missing value, or a word that is no option is an error.
 //   An error wins over --help and --version; --help wins over --version.
 // - --export-video OUT needs --replay and does not go with --verify. OUT ends
@@ -43,8 +47,8 @@
 //   both ("option '--speed' does not go with --verify"). What is asked is,
 //   first found: --records, --rebuild-records, --verify, --export-video,
 //   --take-over, --practice, --replay (watching), else playing.
-//     --fullscreen, --windowed   play, watch, take over, practise (an export's
-//                                window is always a window)
+//     --fullscreen, --windowed,  play, watch, take over, practise (an export's
+//     --pacing                   window is always a window, written unseen)
 //     --no-shake,                play, watch, take over, practise, export
 //     --reduce-flashing          (none of the records' actions nor --verify
 //                                shows a picture)
@@ -88,6 +92,8 @@ struct Options {
     /// --practice STAGE: 1 to 9 a wave, 10 the boss, where the kept run that
     /// got furthest is taken over; 0 when not given.
     int practiceStage = 0;
+    /// --pacing MODE: when each pass is shown; unset: the settings decide.
+    std::optional<PacingMode> pacing;
 };
 
 /// WHEN read as a time: microseconds, or -1 for anything that is not one.

@@ -1,17 +1,23 @@
 #include "FrameLoop.h"
 
 #include "Assets.h"
-#include "SnapshotDevices.h"
-#include "FramePacer.h"
+#include "ClockSchedule.h"
+#include "Console.h"
+#include "DisplayRefresh.h"
+#include "FramePacing.h"
 #include "Game.h"
 #include "GameWindow.h"
 #include "PracticeMark.h"
+#include "PresentLog.h"
 #include "ReplayViewer.h"
 #include "Screenshot.h"
 #include "Shutdown.h"
+#include "SnapshotDevices.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/Keyboard.hpp>
 
@@ -23,6 +29,33 @@ namespace {
 bool isTryAgainKey(const sf::Event::KeyEvent& key, const Game& game) {
     return game.playerDead() && GameWindow::isTryAgainKey(key, game.input, game.titleActive);
 }
+
+// The last painted picture, for the frames of a refresh that play no pass:
+// shown again as it was, before the overlays are drawn over it anew.
+class KeptPicture {
+public:
+    void keep(sf::RenderWindow& window) {
+        const sf::Vector2u size = window.getSize();
+        if (texture.getSize() != size && !texture.create(size.x, size.y)) return;
+        texture.update(window);
+        kept = true;
+    }
+    bool show(sf::RenderWindow& window) const {
+        if (!kept) return false;
+        const sf::Vector2u size = window.getSize();
+        window.clear(sf::Color::Black);
+        window.setView(sf::View(sf::FloatRect(0, 0, static_cast<float>(size.x), static_cast<float>(size.y))));
+        sf::Sprite picture(texture);
+        picture.setScale(static_cast<float>(size.x) / texture.getSize().x,
+                         static_cast<float>(size.y) / texture.getSize().y);
+        window.draw(picture);
+        return true;
+    }
+
+private:
+    sf::Texture texture;
+    bool kept = false;
+};
 
 }  // namespace
 
@@ -38,7 +71,32 @@ int run(GameWindow& screen, Game* playedGame, Hooks& hooks) {
     sf::RenderWindow& window = screen.renderWindow();
     bool hasFocus = true;
     bool shotWanted = false;
-    FramePacer pacer(FramePacer::Clock::system(), hooks.speedPercent);
+    FramePacer::Clock& clock = hooks.clock ? *hooks.clock : FramePacer::Clock::system();
+    // By the clock the loop runs as it always has; the display's own beat
+    // only where its refresh is known and vertical sync holds.
+    FramePacing::Choice pacing;
+    FrameSchedule* schedule = hooks.schedule;
+    if (!schedule) {
+        const bool asksDisplay = !hooks.unpaced && hooks.pacing != PacingMode::Off;
+        pacing = FramePacing::choose(hooks.pacing, asksDisplay ? DisplayRefresh::of(window) : 0.0,
+                                     hooks.speedPercent, hooks.unpaced, clock);
+        schedule = pacing.schedule.get();
+    }
+    screen.setVerticalSync(schedule->verticalSync());
+    // Said once the pace is settled; the music then keeps to the passes.
+    auto sayPacing = [&] {
+        if (pacing.line.empty() && pacing.cannot.empty()) return;
+        if (schedule->passRate() != Assets::currentMusicRate())
+            Assets::setMusicRate(static_cast<float>(schedule->passRate()));
+        if (hooks.sayPacing && !pacing.line.empty()) Console::result(pacing.line);
+        if (!pacing.cannot.empty()) hooks.message.error(pacing.cannot);
+        pacing.line.clear();
+        pacing.cannot.clear();
+    };
+    if (!schedule->settling()) sayPacing();
+    PresentLog presentLog(hooks.presentLogPath);
+    KeptPicture kept;
+    std::uint64_t passesPlayed = 0;
     // The game of a watched replay is the viewer's, and a move back builds it anew.
     auto game = [&]() -> Game& { return hooks.viewer ? hooks.viewer->game() : *playedGame; };
     // A screenshot is of the pass the window shows, the last of the frame.
@@ -86,18 +144,31 @@ int run(GameWindow& screen, Game* playedGame, Hooks& hooks) {
         }
         // A logout, a closed terminal or Ctrl+C ends the session as closing does.
         if (Shutdown::requested()) window.close();
-        if (hooks.viewer && hooks.viewer->playsFrame()) {
+        // A refresh with no pass due shows the last picture again and runs
+        // nothing of the game; one with several plays them all, painting the last.
+        const int due = schedule->passesDue();
+        if (due == 0) {
+            if (!kept.show(window)) screen.clear();
+        } else if (hooks.viewer && hooks.viewer->playsFrame()) {
             const bool fastForward = watching && !hooks.unpaced &&
                                      SnapshotDevices::instance().isKeyPressed(sf::Keyboard::Tab);
-            hooks.viewer->playFrame(window, fastForward, drawPicture, hooks.replayEnded);
+            for (int frame = 0; frame < due && hooks.viewer->playsFrame(); ++frame)
+                hooks.viewer->playFrame(window, fastForward, drawPicture, hooks.replayEnded);
             if (shotWanted && hooks.viewer->holdsPicture()) {
                 shotWanted = false;
                 Screenshot::takeHeld(hooks.viewer->heldPicture(), screen.pictureViewport(), hooks.message);
             }
         } else {
-            hooks.livePass.play(game(), hasFocus, [&] { drawPicture(true); });
-            if (hooks.viewer) hooks.viewer->afterLivePass();
+            for (int pass = 1; pass <= due; ++pass) {
+                if (pass < due)
+                    hooks.livePass.play(game(), hasFocus);
+                else
+                    hooks.livePass.play(game(), hasFocus, [&] { drawPicture(true); });
+                ++passesPlayed;
+                if (hooks.viewer) hooks.viewer->afterLivePass();
+            }
         }
+        if (due > 0 && schedule->keepsPicture()) kept.keep(window);
         // Over the picture, onto the window alone: a screenshot has been taken of the game by now.
         const sf::FloatRect viewport = screen.pictureViewport();
         if (hooks.viewer) {
@@ -108,10 +179,20 @@ int run(GameWindow& screen, Game* playedGame, Hooks& hooks) {
         hooks.message.draw(window, viewport);
         if (hooks.frameDrawn) hooks.frameDrawn();
         window.display();
+        const std::int64_t shownAt = clock.now();
+        presentLog.frameShown(hooks.viewer ? hooks.viewer->passShown() : passesPlayed, shownAt);
         hooks.message.frameShown();
         if (hooks.frameShown) hooks.frameShown();
-        if (!hooks.unpaced) pacer.waitForNextFrame();
+        schedule->frameShown(shownAt);
+        if (schedule->givenUp()) {
+            // Vertical sync not honoured: the clock paces from here on, as it always has.
+            pacing = FramePacing::byTheClockInstead(hooks.pacing, pacing.refreshHz, hooks.speedPercent, clock);
+            schedule = pacing.schedule.get();
+            screen.setVerticalSync(false);
+        }
+        if (!schedule->settling()) sayPacing();
     }
+    if (Assets::currentMusicRate() != 1) Assets::setMusicRate(1);
     if (hooks.saveRecording) hooks.saveRecording();
     return 0;
 }

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "FramePacer.h"
 #include "GamePass.h"
+#include "PacingMode.h"
 #include "WindowMessage.h"
 
 #include <SFML/System/Vector2.hpp>
 
 #include <functional>
+#include <string>
 
 namespace sf {
 class Image;
 class RenderWindow;
 }  // namespace sf
+class FrameSchedule;
 class Game;
 class GameWindow;
 class ReplayViewer;
@@ -36,6 +40,16 @@ struct Hooks {
     ReplayViewer* viewer = nullptr;
     /// No frame pacing: as fast as the machine allows.
     bool unpaced = false;
+    /// When each pass is shown (FramePacing::choose); off: today's clock.
+    PacingMode pacing = PacingMode::Off;
+    /// Say on stdout, once settled, which pace was chosen and why.
+    bool sayPacing = false;
+    /// The pace itself, chosen by the caller (a test's); null: by `pacing`.
+    FrameSchedule* schedule = nullptr;
+    /// The clock the frames are paced and timed by; null: the machine's.
+    FramePacer::Clock* clock = nullptr;
+    /// Where the frames shown are logged (PresentLog); empty for nowhere.
+    std::string presentLogPath;
     /// Called once, as soon as the watched recording has ended (its last pass
     /// played, or the game left it), while its last picture stays up.
     std::function<void()> replayEnded;
@@ -55,9 +69,12 @@ struct Hooks {
 /// Runs frames until the window is closed (or a replay ends; a signal caught by
 /// Shutdown closes the window as a close request does): polls the window's
 /// events (F11 and Alt+Enter switch fullscreen, F12 saves a screenshot),
-/// plays the frame's pass (`hooks.livePass`, updating while the window has
-/// the focus, the window cleared and the game drawn into it), then presents
-/// and waits for the frame's deadline (60 a second at full speed). Over the
+/// plays the frame's passes (`hooks.livePass`, updating while the window has
+/// the focus, the window cleared and the last pass drawn into it), then
+/// presents and waits as the schedule says. By the clock, a frame is one pass
+/// and waits for its deadline (60 a second at full speed); on the display's
+/// beat, a frame is a refresh playing the passes due, and one with none due
+/// shows the last painted picture again. Over the
 /// game's picture come the viewer's place, then, in a replay taken over, the
 /// PRACTICE mark (PracticeMark), and last the session's message.
 /// While a recording is watched, holding Tab plays four passes a frame.

@@ -41,7 +41,17 @@ void GameWindow::create(sf::VideoMode mode, unsigned style) {
     window.create(mode, title, style, sf::ContextSettings());
     if (style == sf::Style::None) window.setPosition({0, 0});
     window.setKeyRepeatEnabled(false);
+    // The window library turns vertical sync off on every window it makes.
+    if (verticalSync) window.setVerticalSyncEnabled(true);
     FrameLoop::setIcon(window, icon);
+}
+
+// Only a change reaches the window: the window library complains on every
+// call where the driver has no vertical sync, even to turn it off.
+void GameWindow::setVerticalSync(bool on) {
+    if (on == verticalSync) return;
+    verticalSync = on;
+    if (window.isOpen()) window.setVerticalSyncEnabled(on);
 }
 
 bool GameWindow::onResized(unsigned width, unsigned height) {

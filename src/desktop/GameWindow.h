@@ -30,6 +30,10 @@ public:
     /// Switches modes; back in a window, the previous size and position return.
     void toggleFullscreen();
     bool isFullscreen() const { return fullscreen; }
+    /// Presents with vertical sync or without (off unless set), now and in
+    /// every window made anew.
+    void setVerticalSync(bool on);
+    bool hasVerticalSync() const { return verticalSync; }
     /// The window itself.
     sf::RenderWindow& renderWindow() { return window; }
     /// The size the window last had as a window.
@@ -73,6 +77,7 @@ private:
     sf::RenderWindow& window;
     const sf::Image& icon;
     bool fullscreen = false;
+    bool verticalSync = false;
     sf::Vector2u lastWindowedSize{800, 600};
     sf::Vector2i lastWindowedPosition{0, 0};
     bool hasWindowedPosition = false;

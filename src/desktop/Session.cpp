@@ -8,6 +8,7 @@
 #include "GameWindow.h"
 #include "LiveRecording.h"
 #include "PlaybackDevices.h"
+#include "PresentLog.h"
 #include "Random.h"
 #include "RecordsFile.h"
 #include "ReplayViewer.h"
@@ -31,6 +32,7 @@ Session::Session(const CommandLine::Options& options, std::optional<Watched> wat
     if (options.noShake) settings.screenShake = false;
     if (options.reduceFlashing) settings.reducedFlashing = true;
     if (options.speedPercent) settings.gameSpeed = *options.speedPercent;
+    if (options.pacing) settings.pacing = *options.pacing;
     // A replay plays at the speed it was played at, whatever the options say.
     speed = watching ? watched->replay.speedPercent : settings.gameSpeed;
 
@@ -48,6 +50,9 @@ Session::Session(const CommandLine::Options& options, std::optional<Watched> wat
 
     comfort = {!settings.screenShake, settings.reducedFlashing};
     hooks.speedPercent = speed;
+    hooks.pacing = settings.pacing;
+    hooks.sayPacing = options.pacing.has_value();
+    hooks.presentLogPath = PresentLog::pathFromEnvironment();
     if (watching) {
         watchReplay(watched->replay, watched->file, std::move(watched->timeline));
         if (watched->takeoverPass != 0) viewer->takeOverAt(watched->takeoverPass);

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "GameSpeed.h"
+#include "PacingMode.h"
 #include "Platform.h"
 #include "UserFiles.h"
 
@@ -15,12 +16,13 @@ namespace {
 
 enum Key {
     Fullscreen, WindowWidth, WindowHeight, MusicVolume, EffectsVolume, ScreenShake, Flashing, GameSpeedKey,
-    KeyCount
+    PacingKey, KeyCount
 };
 
 const char* const kKeyNames[KeyCount] = {"fullscreen",   "window_width",   "window_height",
                                          "music_volume", "effects_volume", "screen_shake",
-                                         "flashing",     "game_speed"};
+                                         "flashing",     "game_speed",
+                                         "pacing"};
 
 // What a key's first good line said, before the values are put together.
 struct Reading {
@@ -102,6 +104,7 @@ std::string defaultText(int key) {
         case EffectsVolume: return std::to_string(defaults.effectsVolume);
         case ScreenShake: return defaults.screenShake ? "on" : "off";
         case GameSpeedKey: return std::to_string(defaults.gameSpeed);
+        case PacingKey: return Pacing::nameOf(defaults.pacing);
         default: return defaults.reducedFlashing ? "reduced" : "full";
     }
 }
@@ -121,6 +124,13 @@ bool readValue(int key, const std::string& text, std::size_t begin, std::size_t 
         if (sameWord(text, begin, end, "full")) value = 0;
         else if (sameWord(text, begin, end, "reduced")) value = 1;
         else return false;
+        return true;
+    }
+    if (key == PacingKey) {
+        expected = Pacing::offeredList();
+        PacingMode mode = PacingMode::Auto;
+        if (!Pacing::read(text.substr(begin, end - begin), mode)) return false;
+        value = static_cast<long>(mode);
         return true;
     }
     const Range range = rangeOf(key);
@@ -248,6 +258,7 @@ Settings valuesOf(const Scan& scan) {
     if (good(ScreenShake)) values.screenShake = number(ScreenShake) != 0;
     if (good(Flashing)) values.reducedFlashing = number(Flashing) != 0;
     if (good(GameSpeedKey)) values.gameSpeed = static_cast<int>(number(GameSpeedKey));
+    if (good(PacingKey)) values.pacing = static_cast<PacingMode>(number(PacingKey));
     fitToFourThree(values.windowWidth, values.windowHeight);
     return values;
 }
@@ -373,7 +384,16 @@ std::string Settings::templateText() const {
         "# The speed of the whole game, in percent: 50, 60, 70, 80, 90 or 100 (full\n"
         "# speed). Below 100 everything moves and counts down slower, for players who\n"
         "# need more time; such a run's replay keeps its speed and says so.\n"
-        "game_speed = " + std::to_string(values.gameSpeed) + "\n";
+        "game_speed = " + std::to_string(values.gameSpeed) + "\n"
+        "\n"
+        "# When each pass is shown: auto (on the display's beat where vertical sync\n"
+        "# works and the refresh rate is known, else by the clock), vsync (the same,\n"
+        "# saying so when the display's beat cannot be followed), vrr (vertical sync on,\n"
+        "# each pass at its own time: for variable refresh in fullscreen) or off (by\n"
+        "# the clock, vertical sync off). 60, 120 and 240 Hz show every pass evenly.\n"
+        "pacing = ";
+    text += Pacing::nameOf(values.pacing);
+    text += "\n";
     return text;
 }
 
@@ -447,5 +467,6 @@ bool Settings::operator==(const Settings& other) const {
     return fullscreen == other.fullscreen && windowWidth == other.windowWidth &&
            windowHeight == other.windowHeight && musicVolume == other.musicVolume &&
            effectsVolume == other.effectsVolume && screenShake == other.screenShake &&
-           reducedFlashing == other.reducedFlashing && gameSpeed == other.gameSpeed;
+           reducedFlashing == other.reducedFlashing && gameSpeed == other.gameSpeed &&
+           pacing == other.pacing;
 }

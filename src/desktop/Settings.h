@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PacingMode.h"
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 //   given twice are problems. A key given twice keeps its default (the earlier
 //   line does not count either), and so does a key with a bad value.
 // - The game speed: one of GameSpeed's speeds (50, 60, ... 100).
+// - The pacing: auto, vsync, vrr or off, in any case.
 // - The window size: width 100 to 16384, height 75 to 12288. A pair within a
 //   pixel of 4:3 is kept; any other pair is narrowed to the largest 4:3 size
 //   inside it (1000x600 becomes 800x600, 800x1000 becomes 800x600), silently.
@@ -36,6 +39,7 @@ struct Settings {
     bool screenShake = true;      ///< `screen_shake`: on/off, shake the arena on hits and explosions
     bool reducedFlashing = false; ///< `flashing`: full (false) or reduced (true)
     int gameSpeed = 100;          ///< `game_speed`: 50 to 100 in steps of 10, percent of the full speed
+    PacingMode pacing = PacingMode::Auto;  ///< `pacing`: auto, vsync, vrr or off, when each pass is shown
 
     static constexpr unsigned kMinWidth = 100, kMaxWidth = 16384;
     static constexpr unsigned kMinHeight = 75, kMaxHeight = 12288;

@@ -78,6 +78,8 @@ bool held = false;
 // scale can then change at any time and still give exactly volume * scale.
 std::map<std::string, float> trackVolumes;
 float musicScale = 1;
+// The music's speed against its own, as the display the game follows sets it.
+float musicRate = 1;
 float effectsScale = 1;
 
 sf::Texture* blankTexture = nullptr;
@@ -228,6 +230,7 @@ bool loadMusic(const std::string& name) {
                          [](sf::Music& m, const std::string& path) { return m.openFromFile(path); }))
         return false;
     setTrackVolume(name, kDefaultVolume);
+    track->setPitch(musicRate);
     return true;
 }
 
@@ -446,6 +449,13 @@ MusicState musicState() {
     state.muted = muted;
     return state;
 }
+
+void setMusicRate(float rate) {
+    musicRate = rate;
+    for (auto& entry : musicTracks) entry.second->setPitch(rate);
+}
+
+float currentMusicRate() { return musicRate; }
 
 void musicPassed() {
     for (auto& entry : tracksPlaying) ++entry.second;

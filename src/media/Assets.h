@@ -133,6 +133,11 @@ struct MusicState {
     }
 };
 MusicState musicState();
+/// Plays every track at `rate` of its own speed (its pitch with it), so that
+/// the music keeps to passes a display paces a little off 60 a second (0.999
+/// at 59.94 Hz); 1, the default, is the music as made.
+void setMusicRate(float rate);
+float currentMusicRate();
 /// After every pass: each track playing has played one pass more.
 void musicPassed();
 /// Holds the sound while passes are played that nobody hears (a replay moved

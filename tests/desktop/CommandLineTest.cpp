@@ -46,6 +46,7 @@ std::string describe(const Options& o) {
     }
     if (o.takeOverMicroseconds) text += " take-over=" + std::to_string(*o.takeOverMicroseconds) + "us";
     if (o.practiceStage) text += " practice=" + std::to_string(o.practiceStage);
+    if (o.pacing) text += std::string(" pacing=") + Pacing::nameOf(*o.pacing);
     if (!o.error.empty()) text += " [" + o.error + "]";
     return text;
 }
@@ -70,6 +71,12 @@ TEST(CommandLine, EachOptionAndItsCombinations) {
         {{"--version", "--help"}, "help fullscreen=settings"},
         {{"--fullscreen"}, "play fullscreen=yes"},
         {{"--windowed"}, "play fullscreen=no"},
+        {{"--pacing", "vsync"}, "play fullscreen=settings pacing=vsync"},
+        {{"--pacing=VRR", "--no-record"}, "play fullscreen=settings no-record pacing=vrr"},
+        {{"--replay", "a.qmr", "--pacing", "off"}, "play fullscreen=settings replay=a.qmr pacing=off"},
+        {{"--practice", "boss", "--pacing", "auto"}, "play fullscreen=settings practice=10 pacing=auto"},
+        {{"--replay", "a", "--take-over", "5", "--pacing", "off"},
+         "play fullscreen=settings replay=a take-over=5000000us pacing=off"},
         {{"--fullscreen", "--windowed"}, "play fullscreen=no"},
         {{"--windowed", "--fullscreen"}, "play fullscreen=yes"},
         {{"--no-shake"}, "play fullscreen=settings no-shake"},
@@ -188,6 +195,10 @@ TEST(CommandLine, EachErrorSaysWhatIsWrongInOneLine) {
          "quillmarsh: unexpected argument 'all' (to watch a replay: --replay FILE)"},
         {{"--records=all"}, "quillmarsh: option '--records' takes no value"},
         {{"--speed"}, "quillmarsh: option '--speed' needs a percentage: 50, 60, 70, 80, 90 or 100"},
+        {{"--pacing"}, "quillmarsh: option '--pacing' needs a mode: auto, vsync, vrr or off"},
+        {{"--pacing", "bogus"}, "quillmarsh: option '--pacing' takes auto, vsync, vrr or off, not 'bogus'"},
+        {{"--pacing=", "--windowed"}, "quillmarsh: option '--pacing' takes auto, vsync, vrr or off, not ''"},
+        {{"--pacing", "off", "--pacing", "off"}, "quillmarsh: option '--pacing' given twice"},
         {{"--speed", "--windowed"}, "quillmarsh: option '--speed' needs a percentage: 50, 60, 70, 80, 90 or 100"},
         {{"--speed", "-50"}, "quillmarsh: option '--speed' needs a percentage: 50, 60, 70, 80, 90 or 100"},
         {{"--speed="},
@@ -379,6 +390,11 @@ const Inapplicable kInapplicable[] = {
     // The last of --fullscreen and --windowed is named; an error wins over --help.
     {{"--records", "--fullscreen", "--windowed"}, "--windowed", "--records"},
     {{"--help", "--verify", "a.qmr", "--speed", "70"}, "--speed", "--verify"},
+    // Pacing is the window's: none where no window plays.
+    {{"--verify", "a.qmr", "--pacing", "vsync"}, "--pacing", "--verify"},
+    {{"--pacing", "off", "--records"}, "--pacing", "--records"},
+    {{"--rebuild-records", "--pacing", "auto"}, "--pacing", "--rebuild-records"},
+    {{"--replay", "a.qmr", "--export-video", "a.mp4", "--pacing", "vrr"}, "--pacing", "--export-video"},
 };
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, InapplicableOption, testing::ValuesIn(kInapplicable));
@@ -459,7 +475,8 @@ TEST(CommandLine, TheTextsTheManualAndTheReadmeCoverEveryOption) {
                                    "--no-shake",  "--reduce-flashing", "--replay",     "--verify",
                                    "--no-record", "--speed",           "--records",    "--rebuild-records",
                                    "--export-video", "--from",         "--to",         "--scale",
-                                   "--overwrite", "--take-over",      "--practice",   "--list-replays"};
+                                   "--overwrite", "--take-over",      "--practice",   "--list-replays",
+                                   "--pacing"};
     int usageLines = 0;
     for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 1)) ++usageLines;
     EXPECT_EQ(usageLines, 1 + static_cast<int>(std::size(options))) << "one line per option";

@@ -131,6 +131,14 @@ TEST(Settings, ReadsGoodLinesAndReportsEachBadOneOnceKeepingItsDefault) {
           "@ line 2: music_volume must be a whole number from 0 to 100, not \"70%\"; using the default, 100"}},
         {"a game speed given twice", "game_speed = 50\ngame_speed = 50\n", Settings(),
          {"@ line 2: game_speed is set again (first on line 1); using the default, 100"}},
+        {"each pacing, in any case", "pacing = VRR\n", with([](Settings& s) { s.pacing = PacingMode::Vrr; }), {}},
+        {"pacing by the clock", "pacing = off\n", with([](Settings& s) { s.pacing = PacingMode::Off; }), {}},
+        {"pacing on the display's beat", "pacing = vsync\n",
+         with([](Settings& s) { s.pacing = PacingMode::Vsync; }), {}},
+        {"a pacing the game has not", "pacing = gsync\n", Settings(),
+         {"@ line 1: pacing must be auto, vsync, vrr or off, not \"gsync\"; using the default, auto"}},
+        {"a pacing given twice", "pacing = off\npacing = off\n", Settings(),
+         {"@ line 2: pacing is set again (first on line 1); using the default, auto"}},
         {"a CR with no LF after it is no line end", "music_volume = 30\r", Settings(),
          {"@ line 1: music_volume must be a whole number from 0 to 100, not \"30\\x0d\"; using the default, 100"}},
         {"a byte-order mark before the first line", "\xEF\xBB\xBFmusic_volume = 12\n",
@@ -356,7 +364,7 @@ TEST(Settings, TheFirstSaveWritesTheCommentedTemplateWithTheRememberedValues) {
     EXPECT_EQ(written, settings.templateText());
     for (const char* line : {"\nfullscreen = on\n", "\nwindow_width = 1024\n", "\nwindow_height = 768\n",
                              "\nmusic_volume = 100\n", "\neffects_volume = 100\n", "\nscreen_shake = on\n",
-                             "\nflashing = full\n", "\ngame_speed = 100\n"})
+                             "\nflashing = full\n", "\ngame_speed = 100\n", "\npacing = auto\n"})
         EXPECT_NE(written.find(line), std::string::npos) << line;
     struct stat info;
     ASSERT_EQ(::stat((scratch.path + "/config/quillmarsh").c_str(), &info), 0);

@@ -45,7 +45,7 @@ echo "--- what the game said:"; cat "$work/err.txt"
 # Options are for one session: with nothing changed in the window nothing is
 # written, and a resize keeps the new size but none of the options.
 rm -f "$settings"
-one_session=(--no-record --no-shake --reduce-flashing --speed 70)
+one_session=(--no-record --no-shake --reduce-flashing --speed 70 --pacing off)
 window_title="Quillmarsh \\(70 % speed\\)" start_game "${one_session[@]}" --fullscreen
 within "$patience" window_size_is 1280x1024 || fail "--fullscreen opened at $(window_size)"
 close_and_check "with options, nothing changed"
@@ -54,7 +54,7 @@ window_title="Quillmarsh \\(70 % speed\\)" start_game "${one_session[@]}"
 resize_to_1000x750
 close_and_check "resized, with options"
 for line in 'window_width = 1000' 'window_height = 750' 'fullscreen = off' 'screen_shake = on' 'flashing = full' \
-  'game_speed = 100'; do
+  'game_speed = 100' 'pacing = auto'; do
   grep -qx "$line" "$settings" || { cat "$settings"; fail "after a resize with options, no line '$line'"; }
 done
 echo "PASS: size and fullscreen remembered, comments kept, a bad line reported and left alone, options never kept"

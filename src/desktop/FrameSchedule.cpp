@@ -1,0 +1,3 @@
+#include "FrameSchedule.h"
+
+FrameSchedule::~FrameSchedule() = default;
