@@ -181,7 +181,9 @@ int run(GameWindow& screen, Game* playedGame, Hooks& hooks) {
         window.display();
         const std::int64_t shownAt = clock.now();
         presentLog.frameShown(hooks.viewer ? hooks.viewer->passShown() : passesPlayed, shownAt);
-        hooks.message.frameShown();
+        // The message's time is counted in passes' frames, so that it stays as
+        // long on a 144 Hz display as by the clock.
+        if (due > 0) hooks.message.frameShown();
         if (hooks.frameShown) hooks.frameShown();
         schedule->frameShown(shownAt);
         if (schedule->givenUp()) {

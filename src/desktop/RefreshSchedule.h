@@ -32,6 +32,8 @@ public:
 private:
     FramePacer::Clock& clock;
     int speed;
+    /// The refresh period the display's mode gives, ns: what honoured swaps span.
+    double modePeriod;
     PresentScheduler presents;
     int swaps = 0;
     std::int64_t firstSwap = 0;

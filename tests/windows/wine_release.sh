@@ -174,9 +174,23 @@ wine_replay=$(ls "$appdata"/Quillmarsh/replays/*.qmreplay | head -n 1)
 "$wine_game" --verify "$wine_replay" >"$work/same.txt" || fail "the Wine session's replay under Wine: $(cat "$work/same.txt")"
 cmp -s "$work/cross.txt" "$work/same.txt" || fail "the Wine session's replay: the two systems tell it apart"
 
-# The victory watched: its window opens, plays and closes as a session's does.
-window_title="Quillmarsh replay" start_game --replay tests/replays/victory.qmreplay
+# The victory watched: its window opens, plays and closes as a session's does,
+# and the frames it showed are logged where QUILLMARSH_PRESENT_LOG says (a
+# Windows path), one line a frame, which the Linux build's pacing tool scores.
+present_log=$work/present/frames.log
+mkdir -p "$work/present"
+log_begun() { [ -n "$(find "$work/present" -type f -size +0 2>/dev/null)" ]; }
+QUILLMARSH_PRESENT_LOG=$(winepath -w "$present_log") window_title="Quillmarsh replay" \
+  start_game --replay tests/replays/victory.qmreplay
+within "$patience" log_begun || fail "under Wine the present log was not begun: $(cat "$work/err.txt")"
 close_and_check "watching the victory"
+[ -s "$present_log" ] || fail "under Wine no present log was put in place: $(ls "$work/present")"
+awk 'NF != 2 || $1 < last_pass || $2 <= last_time { exit 1 } { last_pass = $1; last_time = $2 }' "$present_log" ||
+  fail "the present log under Wine is not one increasing line a frame: $(head -n 3 "$present_log")"
+"$(dirname "$linux_game")/quillmarsh_pacing_sim" --score "$present_log" --refresh 60 >"$work/present/score.txt" ||
+  fail "the present log under Wine cannot be scored: $(cat "$work/present/score.txt")"
+frames_scored=$(awk '$1 == "total" { print $2 }' "$work/present/score.txt")
+[ "${frames_scored:-0}" -gt 0 ] || fail "the present log under Wine scored no pass: $(cat "$work/present/score.txt")"
 
 # A session killed under Wine, in the middle of a wave: its recording, written
 # as it goes and locked, is taken in by the next start, and its replay says
@@ -237,4 +251,5 @@ done
 
 echo "PASS: the Windows release under Wine: its sources archive and icon, --version, the" \
      "committed replays, a session recorded under Wine and one on Linux verified on both" \
-     "systems, a screenshot ($saved), a killed session recovered ($recovered), 2-s videos"
+     "systems, a screenshot ($saved), a killed session recovered ($recovered), 2-s videos," \
+     "a present log of $(wc -l <"$present_log") frames scored ($frames_scored passes)"
