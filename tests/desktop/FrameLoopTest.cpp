@@ -12,6 +12,7 @@
 #include "SeekableReplay.h"
 
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
@@ -246,4 +247,40 @@ TEST(FrameLoop, ACommittedReplayVerifiesOnTheBeatOfA144HzDisplay) {
     // 2.4 refreshes a pass, within a refresh a wave.
     EXPECT_NEAR(static_cast<double>(frames) / data.passCount(), 2.4, 0.01);
     EXPECT_GT(framesWithoutAPass, frames / 2);
+}
+
+// Every committed replay played refresh by refresh as the schedule of a
+// simulated 144 Hz display decides, the last pass of each refresh painted and
+// those before it unpainted, as the frame loop plays them, verifies.
+TEST(FrameLoop, EveryCommittedReplayVerifiesOnTheScheduleOfA144HzDisplay) {
+    sf::RenderTexture picture;
+    ASSERT_TRUE(picture.create(160, 120));
+    for (const char* name : {"death-restart", "victory"}) {
+        SCOPED_TRACE(name);
+        const ReplayData data = committedReplay(name);
+        SeekableReplay watch(data, {});
+        RefreshClock clock(144);
+        RefreshSchedule schedule(clock, 144, data.speedPercent);
+        std::uint64_t frames = 0, framesWithoutAPass = 0;
+        for (bool playing = true; playing; ++frames) {
+            const int due = schedule.passesDue();
+            if (due == 0) ++framesWithoutAPass;
+            for (int pass = 1; pass <= due && playing; ++pass) {
+                if (pass < due) {
+                    playing = watch.playPass();
+                } else {
+                    playing = watch.playPass([&] {
+                        picture.clear();
+                        watch.game().draw(picture);
+                    });
+                }
+            }
+            schedule.frameShown(clock.now());
+        }
+        EXPECT_TRUE(watch.player().finish(watch.game())) << watch.player().verdict();
+        EXPECT_EQ(watch.player().pass(), data.passCount());
+        EXPECT_FALSE(schedule.givenUp());
+        EXPECT_NEAR(static_cast<double>(frames) / data.passCount(), 2.4, 0.01);
+        EXPECT_GT(framesWithoutAPass, frames / 2);
+    }
 }
