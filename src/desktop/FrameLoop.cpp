@@ -7,6 +7,7 @@
 #include "FramePacing.h"
 #include "Game.h"
 #include "GameWindow.h"
+#include "HeldPicture.h"
 #include "PracticeMark.h"
 #include "PresentLog.h"
 #include "ReplayViewer.h"
@@ -16,8 +17,6 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
-#include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/Keyboard.hpp>
 
@@ -29,33 +28,6 @@ namespace {
 bool isTryAgainKey(const sf::Event::KeyEvent& key, const Game& game) {
     return game.playerDead() && GameWindow::isTryAgainKey(key, game.input, game.titleActive);
 }
-
-// The last painted picture, for the frames of a refresh that play no pass:
-// shown again as it was, before the overlays are drawn over it anew.
-class KeptPicture {
-public:
-    void keep(sf::RenderWindow& window) {
-        const sf::Vector2u size = window.getSize();
-        if (texture.getSize() != size && !texture.create(size.x, size.y)) return;
-        texture.update(window);
-        kept = true;
-    }
-    bool show(sf::RenderWindow& window) const {
-        if (!kept) return false;
-        const sf::Vector2u size = window.getSize();
-        window.clear(sf::Color::Black);
-        window.setView(sf::View(sf::FloatRect(0, 0, static_cast<float>(size.x), static_cast<float>(size.y))));
-        sf::Sprite picture(texture);
-        picture.setScale(static_cast<float>(size.x) / texture.getSize().x,
-                         static_cast<float>(size.y) / texture.getSize().y);
-        window.draw(picture);
-        return true;
-    }
-
-private:
-    sf::Texture texture;
-    bool kept = false;
-};
 
 }  // namespace
 
@@ -95,7 +67,7 @@ int run(GameWindow& screen, Game* playedGame, Hooks& hooks) {
     };
     if (!schedule->settling()) sayPacing();
     PresentLog presentLog(hooks.presentLogPath);
-    KeptPicture kept;
+    HeldPicture kept;  // the last painted picture, for a refresh that plays no pass
     std::uint64_t passesPlayed = 0;
     // The game of a watched replay is the viewer's, and a move back builds it anew.
     auto game = [&]() -> Game& { return hooks.viewer ? hooks.viewer->game() : *playedGame; };
@@ -148,7 +120,10 @@ int run(GameWindow& screen, Game* playedGame, Hooks& hooks) {
         // nothing of the game; one with several plays them all, painting the last.
         const int due = schedule->passesDue();
         if (due == 0) {
-            if (!kept.show(window)) screen.clear();
+            if (kept.kept())
+                kept.show(window);
+            else
+                screen.clear();
         } else if (hooks.viewer && hooks.viewer->playsFrame()) {
             const bool fastForward = watching && !hooks.unpaced &&
                                      SnapshotDevices::instance().isKeyPressed(sf::Keyboard::Tab);

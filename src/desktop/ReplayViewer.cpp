@@ -14,8 +14,6 @@
 #include "WindowMessage.h"
 
 #include <SFML/Graphics/RenderWindow.hpp>
-#include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/View.hpp>
 #include <SFML/Window/Keyboard.hpp>
 
 #include <algorithm>
@@ -283,25 +281,20 @@ void ReplayViewer::playFrame(sf::RenderWindow& window, bool fastForward,
 }
 
 void ReplayViewer::hold(sf::RenderWindow& window) {
-    const sf::Vector2u size = window.getSize();
-    if (held.getSize() != size && !held.create(size.x, size.y)) return;
-    held.update(window);
-    holding = true;
+    if (held.keep(window)) holding = true;
 }
 
+// A hold let go keeps its texture for the next; the window is then black.
 void ReplayViewer::drawHeld(sf::RenderWindow& window) {
-    window.clear(sf::Color::Black);
-    if (!holding) return;
-    const sf::Vector2u size = window.getSize();
-    window.setView(sf::View(sf::FloatRect(0, 0, static_cast<float>(size.x), static_cast<float>(size.y))));
-    sf::Sprite picture(held);
-    picture.setScale(static_cast<float>(size.x) / held.getSize().x, static_cast<float>(size.y) / held.getSize().y);
-    window.draw(picture);
+    if (holding)
+        held.show(window);
+    else
+        window.clear(sf::Color::Black);
 }
 
 bool ReplayViewer::holdsPicture() const { return holding; }
 
-sf::Image ReplayViewer::heldPicture() const { return held.copyToImage(); }
+sf::Image ReplayViewer::heldPicture() const { return held.image(); }
 
 std::uint64_t ReplayViewer::passShown() const { return watched.player().pass(); }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "HeldPicture.h"
 #include "ReplayTimeline.h"
 
 #include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <SFML/Window/Event.hpp>
 
 #include <cstdint>
@@ -150,8 +150,8 @@ private:
     bool pausing = false;     ///< pause once the next pass is shown
     bool takingOver = false;  ///< take over once the next pass is shown
     bool endSaid = false;
-    sf::Texture held;
-    bool holding = false;
+    HeldPicture held;
+    bool holding = false;  ///< whether the window shows `held` this frame
     /// The run taken over, as far as F5 goes: played on, ended in the wave
     /// taken over at, or ended elsewhere (or followed by another).
     enum class TryRun { Playing, DiedInItsWave, Over };

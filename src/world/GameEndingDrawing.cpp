@@ -9,11 +9,11 @@
 
 #include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/Vertex.hpp>
 
 #include <cmath>
 
 using ScreenDrawing::drawText;
+using ScreenDrawing::fillFromBlack;
 using ScreenDrawing::fillRect;
 using ScreenDrawing::kStone;
 
@@ -35,14 +35,7 @@ void Game::drawEnding(sf::RenderTarget& window) {
 
 void Game::drawSky(sf::RenderTarget& window) {
     window.setView(view);
-    const sf::Color sky(109, 194, 202, 255);
-    const sf::Vertex gradient[] = {
-        sf::Vertex(sf::Vector2f(0, 0), sf::Color::Black),
-        sf::Vertex(sf::Vector2f(800, 0), sf::Color::Black),
-        sf::Vertex(sf::Vector2f(800, 584), sky),
-        sf::Vertex(sf::Vector2f(0, 584), sky),
-    };
-    window.draw(gradient, 4, sf::Quads);
+    fillFromBlack(window, 800, 584, sf::Color(109, 194, 202, 255));
     // The gap between the two halves is where the figure comes out.
     fillRect(window, 0, 584, 384, 16, kStone);
     fillRect(window, 416, 584, 384, 16, kStone);
@@ -59,14 +52,7 @@ void Game::drawNight(sf::RenderTarget& window) {
     view.setSize(800, 600);
     view.setCenter(400, 300);
     window.setView(view);
-    const sf::Color deepNight(0, 0, 10, 255);
-    const sf::Vertex gradient[] = {
-        sf::Vertex(sf::Vector2f(0, 0), sf::Color::Black),
-        sf::Vertex(sf::Vector2f(800, 0), sf::Color::Black),
-        sf::Vertex(sf::Vector2f(800, 600), deepNight),
-        sf::Vertex(sf::Vector2f(0, 600), deepNight),
-    };
-    window.draw(gradient, 4, sf::Quads);
+    fillFromBlack(window, 800, 600, sf::Color(0, 0, 10, 255));
     for (const sf::Vector2f& star : backdropPoints) fillRect(window, star.x, star.y, 2, 2, kStone);
 
     sf::CircleShape globe(100, 50);

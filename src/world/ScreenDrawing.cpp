@@ -7,6 +7,7 @@
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Vertex.hpp>
 
 // An opaque colour gives the same pixels blended or not; unblended, the
 // software renderer skips reading what is underneath, the larger part of the
@@ -17,6 +18,16 @@ void ScreenDrawing::fillRect(sf::RenderTarget& target, float x, float y, float w
     rect.setPosition(x, y);
     rect.setFillColor(color);
     target.draw(rect, color.a == 255 ? sf::RenderStates(sf::BlendNone) : sf::RenderStates::Default);
+}
+
+void ScreenDrawing::fillFromBlack(sf::RenderTarget& target, float width, float height, sf::Color bottom) {
+    const sf::Vertex gradient[] = {
+        sf::Vertex(sf::Vector2f(0, 0), sf::Color::Black),
+        sf::Vertex(sf::Vector2f(width, 0), sf::Color::Black),
+        sf::Vertex(sf::Vector2f(width, height), bottom),
+        sf::Vertex(sf::Vector2f(0, height), bottom),
+    };
+    target.draw(gradient, 4, sf::Quads);
 }
 
 // Without a font the texts are left out. A text decides nothing: an unpainted
