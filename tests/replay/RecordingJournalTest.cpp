@@ -6,6 +6,7 @@
 // alone. The session is the committed death-and-restart replay played again
 // through a recorder, so it holds a death, a restart and two runs.
 
+#include "Assets.h"
 #include "FileSizeLimit.h"
 #include "GameDigest.h"
 #include "Player.h"
@@ -28,7 +29,6 @@
 
 #include <ctime>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,21 +234,18 @@ TEST(RecordingJournal, AWriteThatFailsLeavesTheWholeChunksBeforeIt) {
         ASSERT_TRUE(session.start(error)) << error;
         Printed printed;
         {
+            // Held, the game plays no sound: on a loaded machine the silent
+            // audio device falls behind, runs out of voices and says so on
+            // the standard error, between the lines the test reads there.
+            Assets::holdSound();
             FileSizeLimit fullDisk(limit);
             printed = printedBy([&] { session.playTo(3000); });
+            Assets::resumeSound(0);
         }
 
         EXPECT_FALSE(session.journal->writing());
         const std::string said = "quillmarsh: The run in progress is no longer written down as it goes (File too large)";
-        // The window library's own lines may come too (a silent audio device
-        // that falls behind on a loaded machine runs out of voices); the
-        // game's are the journal's line, once.
-        std::vector<std::string> ours;
-        std::istringstream lines(printed.err);
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("quillmarsh: ", 0) == 0) ours.push_back(line);
-        ASSERT_EQ(ours.size(), 1u) << printed.err;
-        EXPECT_EQ(ours[0].rfind(said, 0), 0u) << printed.err;
+        EXPECT_EQ(printed.err.rfind(said, 0), 0u) << printed.err;
         EXPECT_EQ(printed.out, "");
         const std::string bytes = readFile(session.recordingPath());
         EXPECT_LE(bytes.size(), limit);
